@@ -1,0 +1,25 @@
+# quorvane_add_test(NAME SOURCES file... LIBS lib...)
+# One Qt Test executable per test file, run headless by ctest.
+function(quorvane_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVANE_SIM=$<TARGET_FILE:quorvane-sim>")
+endfunction()
+
+# Every <Name>Test.cpp in the calling folder becomes the test <folder>_<Name>Test.
+function(quorvane_add_folder_tests folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+    foreach(source ${test_sources})
+        get_filename_component(test_name ${source} NAME_WE)
+        quorvane_add_test(${folder}_${test_name} SOURCES ${source} LIBS ${ARG_LIBS})
+    endforeach()
+endfunction()
