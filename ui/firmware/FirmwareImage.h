@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+
+namespace quorvane {
+
+// A .qfw file is a fixed header followed by the payload. Integers in the header are unsigned
+// little-endian; the offsets below are the only header fields the configurator reads.
+namespace firmwareHeader {
+inline constexpr qsizetype length = 256;
+inline constexpr std::array<char, 8> magic = {'Q', 'U', 'O', 'R', 'F', 'W', '\0', '\0'};
+inline constexpr quint16 supportedVersion = 1;
+inline constexpr quint32 requiredLoadAddress = 0x10021000;
+inline constexpr qsizetype versionTextLength = 16;
+
+inline constexpr qsizetype headerVersionOffset = 8;
+inline constexpr qsizetype imageSizeOffset = 12;
+inline constexpr qsizetype loadAddrOffset = 16;
+inline constexpr qsizetype securityVersionOffset = 20;
+inline constexpr qsizetype keyIdOffset = 27;
+inline constexpr qsizetype buildEpochOffset = 28;
+inline constexpr qsizetype versionStrOffset = 32;
+} // namespace firmwareHeader
+
+// One valid image. The whole header travels to the indicator unchanged as `headerBase64`.
+struct FirmwareImage {
+    QString version = {};
+    quint32 securityVersion = 0;
+    quint32 imageSize = 0;
+    quint8 keyId = 0;
+    QDateTime builtAt = {};
+    QString headerBase64 = {};
+    QByteArray payload = {};
+
+    friend bool operator==(const FirmwareImage&, const FirmwareImage&) = default;
+};
+
+// One piece of a payload as it goes out in a "fw data" command.
+struct FirmwareChunk {
+    QString base64 = {};
+    // Exactly 8 lower-case hexadecimal digits.
+    QString crcHex = {};
+    // Payload bytes sent once this piece is accepted.
+    qint64 offsetAfter = 0;
+
+    friend bool operator==(const FirmwareChunk&, const FirmwareChunk&) = default;
+};
+
+// Takes the whole content of a file; throws `Error` with the first check that fails.
+FirmwareImage parseFirmwareImage(QByteArray bytes);
+
+// CRC-32/ISO-HDLC, the checksum of zlib and PNG; the indicator checks each chunk with it.
+quint32 crc32(QByteArrayView bytes);
+
+// The payload cut into pieces of `chunkBytes`, only the last one shorter. The indicator may
+// report a chunk size of 0, which cannot cut anything, so a size below 1 means 1024.
+QList<FirmwareChunk> chunkFirmware(QByteArray payload, int chunkBytes);
+
+} // namespace quorvane
