@@ -454,13 +454,26 @@ private Q_SLOTS:
                               QStringLiteral("brightness: 20 (0..31)"), defaultConfig[3], defaultConfig[4]}));
     }
 
+    void saveFailsWhenTheStoreCannotBeWritten_data() {
+        QTest::addColumn<QString>("storedBefore");
+        QTest::addColumn<QString>("brightnessAfterOpen");
+        QTest::newRow("nothing stored before") << QString() << defaultConfig[2];
+        QTest::newRow("earlier record kept")
+            << QStringLiteral("{\"brightness\":18}") << QStringLiteral("brightness: 18 (0..31)");
+    }
+
     void saveFailsWhenTheStoreCannotBeWritten() {
+        QFETCH(QString, storedBefore);
+        QFETCH(QString, brightnessAfterOpen);
         QTemporaryDir dir;
         // A folder that is a regular file cannot hold the store, whoever runs the test.
         QFile blocker(dir.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QSettings unwritable(dir.filePath(QStringLiteral("blocker/store.ini")), QSettings::IniFormat);
+        if (!storedBefore.isEmpty()) {
+            unwritable.setValue(QStringLiteral("quorvane.mock.config"), storedBefore);
+        }
         Line line(unwritable);
         line.indicator.open(std::nullopt);
         QCOMPARE(line.replyText(QStringLiteral("id")), identity);
@@ -468,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(line.replyText(QStringLiteral("save")), QStringLiteral("save failed"));
         QCOMPARE(line.replyText(QStringLiteral("get brightness")), QStringLiteral("brightness: 20 (0..31)"));
         line.indicator.open(std::nullopt);
-        QCOMPARE(line.replyText(QStringLiteral("get brightness")), defaultConfig[2]);
+        QCOMPARE(line.replyText(QStringLiteral("get brightness")), brightnessAfterOpen);
     }
 
     void storedRecordsLayOverDefaults_data() {
