@@ -2,8 +2,6 @@
 
 #include "Error.h"
 
-#include <QtEndian>
-
 #include <zlib.h>
 
 namespace quorvane {
@@ -11,9 +9,15 @@ namespace {
 
 constexpr int defaultChunkBytes = 1024;
 
+// Byte by byte: the callers have checked the length, and GCC's bounds analysis cannot see that
+// through a raw pointer read.
 template <typename Integer>
-Integer readLittleEndian(const QByteArray& bytes, qsizetype offset) {
-    return qFromLittleEndian<Integer>(bytes.constData() + offset);
+Integer readLittleEndian(QByteArrayView bytes, qsizetype offset) {
+    Integer value = 0;
+    for (auto index = qsizetype(sizeof(Integer)); index-- > 0;) {
+        value = static_cast<Integer>((value << 8) | static_cast<uchar>(bytes[offset + index]));
+    }
+    return value;
 }
 
 QString versionText(const QByteArray& bytes) {
