@@ -1,0 +1,64 @@
+#include "Application.h"
+
+#include "CommandLine.h"
+#include "HostConfig.h"
+#include "WindowGeometry.h"
+
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QSettings>
+
+#include <cstdio>
+#include <exception>
+
+namespace quorvane::host {
+namespace {
+
+void describeApplication() {
+    QCoreApplication::setOrganizationName(QString(HostConfig::organisation));
+    QCoreApplication::setApplicationName(QString(HostConfig::productName));
+    QCoreApplication::setApplicationVersion(QString(HostConfig::version));
+}
+
+void printDiagnostic(const QString& line) {
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+}
+
+int runWindow(int argc, char** argv, const CommandLine& /*options*/) {
+    QApplication application(argc, argv);
+    describeApplication();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    QSettings settings;
+    WindowGeometry geometry(settings);
+    MainWindow window;
+    window.setWindowTitle(QString(HostConfig::productName));
+    if (const auto failure = geometry.restore(window)) {
+        printDiagnostic(QStringLiteral("window-state: restore failed: ") + *failure);
+    }
+    QObject::connect(&window, &MainWindow::closing, &window, [&] { geometry.save(window); });
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int runApplication(int argc, char** argv) {
+    try {
+        CommandLine options;
+        {
+            // The listing, --help and --version need no display, so decide before making one.
+            QCoreApplication probe(argc, argv);
+            describeApplication();
+            options = parseCommandLine(probe);
+        }
+        return runWindow(argc, argv, options);
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("error while running the Quorvane Configurator: ") +
+                        QString::fromUtf8(error.what()));
+        return 1;
+    }
+}
+
+} // namespace quorvane::host
