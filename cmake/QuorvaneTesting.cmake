@@ -5,13 +5,22 @@ function(quorvane_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    # A test named ...DisplayTest needs a real X server (window placement, sizes the window
+    # system enforces); it gets a private Xvfb. Every other test runs headless.
+    if(name MATCHES "DisplayTest$")
+        find_program(XVFB_RUN xvfb-run REQUIRED)
+        add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${name}>)
+        set(platform xcb)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set(platform offscreen)
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORVANE_SIM=$<TARGET_FILE:quorvane-sim>")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};QUORVANE_SIM=$<TARGET_FILE:quorvane-sim>")
 endfunction()
 
 # Every <Name>Test.cpp in the calling folder becomes the test <folder>_<Name>Test.

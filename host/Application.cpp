@@ -2,9 +2,7 @@
 
 #include "CommandLine.h"
 #include "HostConfig.h"
-#include "WindowGeometry.h"
-
-#include "MainWindow.h"
+#include "WindowSession.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -31,14 +29,11 @@ int runWindow(int argc, char** argv, const CommandLine& /*options*/) {
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     QSettings settings;
-    WindowGeometry geometry(settings);
-    MainWindow window;
-    window.setWindowTitle(QString(HostConfig::productName));
-    if (const auto failure = geometry.restore(window)) {
+    WindowSession session(settings);
+    if (const auto& failure = session.restoreFailure()) {
         printDiagnostic(QStringLiteral("window-state: restore failed: ") + *failure);
     }
-    QObject::connect(&window, &MainWindow::closing, &window, [&] { geometry.save(window); });
-    window.show();
+    session.window().show();
     return QApplication::exec();
 }
 
