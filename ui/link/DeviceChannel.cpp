@@ -1,0 +1,317 @@
+#include "DeviceChannel.h"
+
+#include "Error.h"
+#include "NumberForm.h"
+
+#include <cmath>
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+namespace quorvane {
+
+namespace {
+
+constexpr QStringView prompt = u"> ";
+
+// Resumes a waiting caller from the event loop, after whatever runs now has returned.
+void resumeSoon(std::coroutine_handle<> waiter) {
+    QTimer::singleShot(0, [waiter] { waiter.resume(); });
+}
+
+// A whole number as the indicator reads it: nearest integer, halves upward. Values too large to
+// need rounding, and values that are not numbers, keep their plain form for the indicator to refuse.
+QString wholeNumberText(double value) {
+    constexpr double allIntegersFrom = 4503599627370496.0; // 2^52: every double beyond is whole
+    if (!std::isfinite(value) || std::fabs(value) >= allIntegersFrom) {
+        return fixedDecimal(value, 0);
+    }
+    return QString::number(roundHalfUp(value));
+}
+
+QStringList replyLines(const QString& text) {
+    QStringList lines;
+    for (const auto& piece : text.split(u'\n')) {
+        const auto line = piece.trimmed();
+        if (!line.isEmpty()) {
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// One command and the caller waiting for its reply. Shared between the channel and the waiting
+// caller, so a caller can still collect its outcome after the channel is gone.
+struct DeviceChannel::Request {
+    QString command;
+    std::chrono::milliseconds timeout;
+    std::optional<QStringList> lines;
+    std::exception_ptr failure;
+    std::coroutine_handle<> waiter;
+
+    bool settled() const { return lines.has_value() || failure; }
+
+    void resolve(QStringList reply) {
+        if (!settled()) {
+            lines = std::move(reply);
+            wake();
+        }
+    }
+
+    void reject(const QString& message) {
+        if (!settled()) {
+            failure = std::make_exception_ptr(Error(message));
+            wake();
+        }
+    }
+
+    void wait(std::coroutine_handle<> caller) {
+        waiter = caller;
+        if (settled()) {
+            wake();
+        }
+    }
+
+    void wake() {
+        if (waiter) {
+            resumeSoon(std::exchange(waiter, {}));
+        }
+    }
+};
+
+// Suspends the caller until its request is settled; never resumes it in the same call stack.
+class DeviceChannel::ReplyAwaiter {
+public:
+    explicit ReplyAwaiter(std::shared_ptr<Request> request)
+        : request_(std::move(request)) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) { request_->wait(caller); }
+    QStringList await_resume() {
+        if (request_->failure) {
+            std::rethrow_exception(request_->failure);
+        }
+        return std::move(*request_->lines);
+    }
+
+private:
+    std::shared_ptr<Request> request_;
+};
+
+DeviceChannel::DeviceChannel(Transport& transport, DeviceChannelTiming timing, QObject* parent)
+    : QObject(parent)
+    , transport_(transport)
+    , timing_(timing) {
+    timeoutTimer_.setSingleShot(true);
+    timeoutTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&timeoutTimer_, &QTimer::timeout, this, &DeviceChannel::timeOut);
+    // The transport may deliver to a snapshot of its listeners that still holds ours after we are gone.
+    unsubscribe_ = transport_.onData([channel = QPointer<DeviceChannel>(this)](const QString& text) {
+        if (channel) {
+            channel->receive(text);
+        }
+    });
+}
+
+DeviceChannel::~DeviceChannel() {
+    dispose();
+}
+
+// The coroutines below touch `this` only before their first suspension, so that a caller still
+// waiting when the channel is destroyed resumes safely with its failure.
+
+QCoro::Task<QStringList> DeviceChannel::send(QString command,
+                                             std::optional<std::chrono::milliseconds> timeout) {
+    if (disposed_) {
+        throw Error(QStringLiteral("device is disconnected"));
+    }
+    auto request = std::make_shared<Request>();
+    request->command = command.trimmed();
+    request->timeout = timeout.value_or(timing_.command);
+    queue_.push_back(request);
+    pump();
+    co_return co_await ReplyAwaiter(std::move(request));
+}
+
+QCoro::Task<QStringList> DeviceChannel::command(QString command,
+                                                std::optional<std::chrono::milliseconds> timeout) {
+    const auto lines = co_await send(std::move(command), timeout);
+    if (isRejection(lines)) {
+        throw Error(lines.join(u' '));
+    }
+    co_return lines;
+}
+
+void DeviceChannel::dispose() {
+    if (disposed_) {
+        return;
+    }
+    disposed_ = true;
+    if (unsubscribe_) {
+        std::exchange(unsubscribe_, {})();
+    }
+    failAll(QStringLiteral("disconnected"));
+}
+
+QCoro::Task<> DeviceChannel::sync(std::optional<std::chrono::milliseconds> timeout) {
+    try {
+        co_await send(QString(), timeout.value_or(timing_.sync));
+    } catch (...) {
+        // Only the prompt matters: a late or missing one resynchronises all the same.
+    }
+}
+
+QCoro::Task<DeviceIdentity> DeviceChannel::identify(std::optional<std::chrono::milliseconds> timeout) {
+    const auto lines = co_await send(QStringLiteral("id"), timeout.value_or(timing_.identify));
+    const auto identity = parseIdentity(lines);
+    if (!identity) {
+        throw Error(QStringLiteral("not a Quorvane device"));
+    }
+    co_return *identity;
+}
+
+QCoro::Task<BatteryStatus> DeviceChannel::battery() {
+    co_return parseBattery(co_await send(QStringLiteral("battery"), timing_.command));
+}
+
+QCoro::Task<std::optional<double>> DeviceChannel::dba() {
+    co_return parseDba(co_await send(QStringLiteral("dba"), timing_.command));
+}
+
+QCoro::Task<ConfigReadout> DeviceChannel::config() {
+    co_return completeConfig(parseConfig(co_await send(QStringLiteral("get config"), timing_.command)));
+}
+
+QCoro::Task<QStringList> DeviceChannel::setThreshold(QString name, double value) {
+    return command(QStringLiteral("set threshold ") + name + u' ' + fixedDecimal(value, 1), timing_.command);
+}
+
+QCoro::Task<QStringList> DeviceChannel::setColor(QString name, QString colour) {
+    const auto normalized = normalizeColor(colour);
+    co_return co_await command(QStringLiteral("set color ") + name + u' ' + normalized, timing_.command);
+}
+
+QCoro::Task<QStringList> DeviceChannel::setBrightness(double value) {
+    return command(QStringLiteral("set brightness ") + wholeNumberText(value), timing_.command);
+}
+
+QCoro::Task<QStringList> DeviceChannel::setAveraging(double value) {
+    return command(QStringLiteral("set averaging ") + wholeNumberText(value), timing_.command);
+}
+
+QCoro::Task<QStringList> DeviceChannel::setSmoothing(double value) {
+    return command(QStringLiteral("set smoothing ") + fixedDecimal(value, 2), timing_.command);
+}
+
+QCoro::Task<> DeviceChannel::save() {
+    const auto lines = co_await send(QStringLiteral("save"), timing_.save);
+    for (const auto& line : lines) {
+        if (line.toLower() == u"saved") {
+            co_return;
+        }
+    }
+    throw Error(lines.isEmpty() ? QStringLiteral("device did not confirm the save") : lines.join(u' '));
+}
+
+QCoro::Task<QStringList> DeviceChannel::ledHold(QString colour) {
+    const auto normalized = normalizeColor(colour);
+    co_return co_await command(QStringLiteral("led ") + normalized, timing_.command);
+}
+
+QCoro::Task<QStringList> DeviceChannel::ledAuto() {
+    return command(QStringLiteral("led auto"), timing_.command);
+}
+
+void DeviceChannel::receive(const QString& text) {
+    if (!active_) {
+        return;
+    }
+    buffer_ += text;
+    if (buffer_.endsWith(prompt)) {
+        finish();
+    }
+}
+
+void DeviceChannel::finish() {
+    timeoutTimer_.stop();
+    const auto request = std::exchange(active_, nullptr);
+    auto lines = replyLines(buffer_.chopped(prompt.size()));
+    buffer_.clear();
+    if (!lines.isEmpty() && lines.first() == request->command) {
+        lines.removeFirst();
+    }
+    request->resolve(std::move(lines));
+    pump();
+}
+
+void DeviceChannel::pump() {
+    if (active_ || queue_.empty() || disposed_) {
+        return;
+    }
+    active_ = queue_.front();
+    queue_.pop_front();
+    buffer_.clear();
+    timeoutTimer_.start(active_->timeout);
+    // Writing comes last: the transport may answer, or fail, before `write` returns, and that
+    // can finish this request and pump the next one from in here.
+    const auto request = active_;
+    std::optional<QCoro::Task<>> writing;
+    try {
+        writing.emplace(transport_.write(request->command + u'\n'));
+    } catch (...) {
+        writeFailed(request, messageOf(std::current_exception()));
+        return;
+    }
+    watchWrite(QPointer<DeviceChannel>(this), request, std::move(*writing));
+}
+
+QCoro::Task<> DeviceChannel::watchWrite(QPointer<DeviceChannel> channel, std::weak_ptr<Request> request,
+                                        QCoro::Task<> write) {
+    std::optional<QString> failure;
+    try {
+        co_await write;
+    } catch (...) {
+        failure = messageOf(std::current_exception());
+    }
+    const auto pending = request.lock();
+    if (failure && channel && pending) {
+        channel->writeFailed(pending, *failure);
+    }
+}
+
+void DeviceChannel::timeOut() {
+    if (!active_) {
+        return;
+    }
+    const auto request = std::exchange(active_, nullptr);
+    buffer_.clear();
+    request->reject(QStringLiteral("timed out waiting for \"%1\"").arg(request->command));
+    pump();
+}
+
+void DeviceChannel::writeFailed(const std::shared_ptr<Request>& request, const QString& message) {
+    if (active_ != request) {
+        return;
+    }
+    timeoutTimer_.stop();
+    active_.reset();
+    buffer_.clear();
+    request->reject(message);
+    pump();
+}
+
+void DeviceChannel::failAll(const QString& message) {
+    timeoutTimer_.stop();
+    std::deque<std::shared_ptr<Request>> failing = std::exchange(queue_, {});
+    if (active_) {
+        failing.push_front(std::exchange(active_, nullptr));
+    }
+    buffer_.clear();
+    for (const auto& request : failing) {
+        request->reject(message);
+    }
+}
+
+} // namespace quorvane
