@@ -255,16 +255,20 @@ void DeviceChannel::pump() {
     buffer_.clear();
     timeoutTimer_.start(active_->timeout);
     // Writing comes last: the transport may answer, or fail, before `write` returns, and that
-    // can finish this request and pump the next one from in here.
+    // can finish this request and pump the next one from in here; a listener of the transport
+    // may even destroy the channel meanwhile.
     const auto request = active_;
+    const QPointer<DeviceChannel> self(this);
     std::optional<QCoro::Task<>> writing;
     try {
         writing.emplace(transport_.write(request->command + u'\n'));
     } catch (...) {
-        writeFailed(request, messageOf(std::current_exception()));
+        if (self) {
+            writeFailed(request, messageOf(std::current_exception()));
+        }
         return;
     }
-    watchWrite(QPointer<DeviceChannel>(this), request, std::move(*writing));
+    watchWrite(self, request, std::move(*writing));
 }
 
 QCoro::Task<> DeviceChannel::watchWrite(QPointer<DeviceChannel> channel, std::weak_ptr<Request> request,
