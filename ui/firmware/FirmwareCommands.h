@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FirmwareImage.h"
+#include "FirmwareStatus.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+class DeviceChannel;
+
+// The firmware commands of the indicator's command line, sent through the channel's queue with
+// the time-outs of its timing. The link layer knows nothing of firmware, so these live here as
+// free functions. Each task uses the channel until it ends: the caller (the store, which owns
+// the channel) keeps the channel alive that long.
+
+// "fw info": the status, or none when the reply has no firmware line. Fails only as the channel
+// fails; a refusal simply gives none.
+QCoro::Task<std::optional<FirmwareStatus>> firmwareStatus(DeviceChannel& channel);
+
+// Throws the message of an error line, or else the reply joined by blanks when it holds a
+// rejection phrase; any other reply, empty included, is accepted.
+void fwCheck(const QStringList& lines);
+
+// Bytes of the payload accepted so far, and the payload length.
+using UploadProgress = std::function<void(qint64 done, qint64 total)>;
+
+// "fw begin", one "fw data" per chunk of `chunkBytes` (below 1: 1024), "fw end". A failed chunk
+// is followed by "fw abort", whose outcome is ignored, and its failure is thrown; no further
+// chunk is sent. `progress` runs after each accepted chunk.
+QCoro::Task<> uploadFirmware(DeviceChannel& channel, FirmwareImage image, UploadProgress progress = {},
+                             int chunkBytes = 1024);
+
+// "fw install". The indicator answers completely before it restarts.
+QCoro::Task<> installFirmware(DeviceChannel& channel);
+
+// "fw confirm": keeps the firmware on trial.
+QCoro::Task<> confirmFirmware(DeviceChannel& channel);
+
+} // namespace quorvane
