@@ -46,7 +46,7 @@ QStringList replyLines(const QString& text) {
 // caller, so a caller can still collect its outcome after the channel is gone.
 struct DeviceChannel::Request {
     QString command;
-    std::chrono::milliseconds timeout;
+    std::chrono::milliseconds timeout{};
     std::optional<QStringList> lines;
     std::exception_ptr failure;
     std::coroutine_handle<> waiter;
