@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+#include <QStringDecoder>
+
+#include <memory>
+#include <optional>
+
+namespace quorvane {
+
+// The one port the bridge holds open. Releasing the record closes the port.
+struct OpenPort {
+    QString path; // exactly as it was asked for
+    std::unique_ptr<QSerialPort> port;
+    // One decoder for the whole life of the port, so a character split across two reads comes out
+    // whole; a leading byte-order mark is passed on like any other character.
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
+    // Why the port failed, once that has been reported: it is reported only once, and later
+    // writes fail with it.
+    std::optional<QString> loss;
+};
+
+} // namespace quorvane

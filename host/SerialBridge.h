@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SerialHost.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+
+namespace quorvane {
+
+class SerialPortWorker;
+
+// The host's serial bridge on Qt Serial Port. The commands run one at a time, in call order, on a
+// thread of the bridge's own that owns the port, so the caller's thread never waits on a port.
+// Received text and the loss of the port reach the listeners on the bridge's own thread, in the
+// order read.
+class SerialBridge final : public QObject, public SerialHost {
+public:
+    explicit SerialBridge(QObject* parent = nullptr);
+    // Lets the commands already asked for finish, closes the port and joins the thread.
+    ~SerialBridge() override;
+
+    QCoro::Task<QList<SerialPortRecord>> listPorts() override;
+    QCoro::Task<QString> openPort(QString path, std::optional<quint32> baud) override;
+    QCoro::Task<std::optional<QString>> isPortOpen() override;
+    QCoro::Task<> writePort(QString data) override;
+    QCoro::Task<> closePort() override;
+
+private:
+    QThread thread_;
+    std::unique_ptr<SerialPortWorker> worker_;
+};
+
+} // namespace quorvane

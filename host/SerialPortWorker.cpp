@@ -1,0 +1,158 @@
+#include "SerialPortWorker.h"
+
+#include "PortListing.h"
+
+#include <QByteArrayView>
+#include <QPointer>
+
+#include <limits>
+
+namespace quorvane {
+namespace {
+
+// Qt leaves the error unset when a wait merely runs out of time.
+QString failureText(const QSerialPort& port) {
+    return port.error() == QSerialPort::NoError ? QStringLiteral("Operation timed out") : port.errorString();
+}
+
+void writePiece(QSerialPort& port, QByteArrayView piece) {
+    port.clearError();
+    if (port.write(piece.data(), piece.size()) != piece.size()) {
+        throw Error(QStringLiteral("write failed: ") + failureText(port));
+    }
+    while (port.bytesToWrite() > 0) {
+        if (!port.waitForBytesWritten(SerialPortWorker::writeTimeoutMs)) {
+            const QString reason = failureText(port);
+            // What the port did not take must not go out later, glued to the next command.
+            port.clear(QSerialPort::Output);
+            throw Error(QStringLiteral("write failed: ") + reason);
+        }
+    }
+}
+
+void flushPort(QSerialPort& port) {
+    port.clearError();
+    if (port.flush()) {
+        return;
+    }
+    const auto error = port.error();
+    if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
+        throw Error(QStringLiteral("flush failed: ") + port.errorString());
+    }
+}
+
+} // namespace
+
+QList<SerialPortRecord> SerialPortWorker::listPorts() const {
+    return portListing(systemPorts());
+}
+
+QString SerialPortWorker::open(const QString& path, quint32 baud) {
+    return state_.run([&](std::optional<OpenPort>& slot) {
+        // The previous port goes first, without a closed report; a failure below leaves none open.
+        slot.reset();
+
+        if (baud > static_cast<quint32>(std::numeric_limits<qint32>::max())) {
+            throw Error(QStringLiteral("cannot open %1: unsupported baud rate %2").arg(path).arg(baud));
+        }
+        auto port = std::make_unique<QSerialPort>();
+        port->setPortName(path);
+        port->setBaudRate(static_cast<qint32>(baud));
+        port->setDataBits(QSerialPort::Data8);
+        port->setParity(QSerialPort::NoParity);
+        port->setStopBits(QSerialPort::OneStop);
+        port->setFlowControl(QSerialPort::NoFlowControl);
+        if (!port->open(QIODevice::ReadWrite)) {
+            throw Error(QStringLiteral("cannot open %1: %2").arg(path, port->errorString()));
+        }
+        // Both may fail on lines without modem control (pseudo-terminals); the port works anyway.
+        port->setDataTerminalReady(true);
+        port->clear(QSerialPort::AllDirections);
+        port->clearError();
+
+        QSerialPort* const opened = port.get();
+        connect(opened, &QSerialPort::readyRead, this, [this, opened] { readAvailable(opened); });
+        connect(opened, &QSerialPort::errorOccurred, this,
+                [this, opened](QSerialPort::SerialPortError error) { noticeFailure(opened, error); });
+        slot.emplace();
+        slot->path = path;
+        slot->port = std::move(port);
+        return path;
+    });
+}
+
+std::optional<QString> SerialPortWorker::openPath() {
+    return state_.run([](std::optional<OpenPort>& slot) -> std::optional<QString> {
+        return slot ? std::optional<QString>(slot->path) : std::nullopt;
+    });
+}
+
+void SerialPortWorker::write(const QString& data) {
+    state_.run([&](std::optional<OpenPort>& slot) {
+        if (!slot) {
+            throw Error(QStringLiteral("no port is open"));
+        }
+        if (slot->loss) {
+            throw Error(QStringLiteral("write failed: ") + *slot->loss);
+        }
+        QSerialPort& port = *slot->port;
+        const QByteArray bytes = data.toUtf8();
+        for (qsizetype offset = 0; offset < bytes.size(); offset += writePieceBytes) {
+            writePiece(
+                port, QByteArrayView(bytes).sliced(offset, std::min(writePieceBytes, bytes.size() - offset)));
+        }
+        flushPort(port);
+    });
+}
+
+void SerialPortWorker::close() {
+    state_.run([](std::optional<OpenPort>& slot) { slot.reset(); });
+}
+
+void SerialPortWorker::shutDown() {
+    state_.release();
+}
+
+void SerialPortWorker::readAvailable(QSerialPort* port) {
+    OpenPort* const open = state_.openPort();
+    if (open == nullptr || open->port.get() != port) {
+        return;
+    }
+    while (port->bytesAvailable() > 0) {
+        const QByteArray chunk = port->read(readChunkBytes);
+        if (chunk.isEmpty()) {
+            return;
+        }
+        // A chunk ending inside a character gives only what is complete so far, maybe nothing.
+        const QString text = open->decoder.decode(chunk);
+        if (!text.isEmpty()) {
+            Q_EMIT dataReceived(text);
+        }
+    }
+}
+
+void SerialPortWorker::noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error) {
+    // A resource error means the device is gone, whichever operation noticed it first.
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) {
+        return;
+    }
+    OpenPort* const open = state_.openPort();
+    if (open == nullptr || open->port.get() != port || open->loss) {
+        return;
+    }
+    // The port stays registered as open until it is closed or another one is opened.
+    open->loss = port->errorString();
+    Q_EMIT portLost(open->path + QStringLiteral(" disconnected: ") + *open->loss);
+    // Qt keeps watching a hung-up port and fails on it over and over, so let go of the device once
+    // this signal has unwound.
+    QMetaObject::invokeMethod(
+        this,
+        [lostPort = QPointer<QSerialPort>(port)] {
+            if (lostPort) {
+                lostPort->close();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace quorvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SerialHost.h"
+#include "SerialState.h"
+
+#include <QObject>
+#include <QSerialPort>
+
+#include <optional>
+
+namespace quorvane {
+
+// The bridge's commands as they run on its own thread, which owns the open port. Each command
+// runs to its end before the next one starts; received text and the loss of the port leave
+// through the two signals, in the order read.
+class SerialPortWorker final : public QObject {
+    Q_OBJECT
+
+public:
+    // The largest chunk handed on at once.
+    static constexpr qint64 readChunkBytes = 2048;
+    // Writes go out in pieces of at most this many bytes, ...
+    static constexpr qsizetype writePieceBytes = 64;
+    // ... and a port that takes nothing of a piece for this long fails the write.
+    static constexpr int writeTimeoutMs = 50;
+
+    using QObject::QObject;
+
+    QList<SerialPortRecord> listPorts() const;
+    QString open(const QString& path, quint32 baud);
+    std::optional<QString> openPath();
+    void write(const QString& data);
+    void close();
+    // Closes the port before the thread ends; no command runs after this.
+    void shutDown();
+
+Q_SIGNALS:
+    void dataReceived(const QString& text);
+    void portLost(const QString& reason);
+
+private:
+    void readAvailable(QSerialPort* port);
+    void noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error);
+
+    SerialState state_;
+};
+
+} // namespace quorvane
