@@ -30,17 +30,6 @@ void writePiece(QSerialPort& port, QByteArrayView piece) {
     }
 }
 
-void flushPort(QSerialPort& port) {
-    port.clearError();
-    if (port.flush()) {
-        return;
-    }
-    const auto error = port.error();
-    if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
-        throw Error(QStringLiteral("flush failed: ") + port.errorString());
-    }
-}
-
 } // namespace
 
 QList<SerialPortRecord> SerialPortWorker::listPorts() const {
@@ -101,7 +90,9 @@ void SerialPortWorker::write(const QString& data) {
             writePiece(
                 port, QByteArrayView(bytes).sliced(offset, std::min(writePieceBytes, bytes.size() - offset)));
         }
-        flushPort(port);
+        // Every byte has been handed to the system now. No drain (tcdrain) follows: it has no
+        // time-out, and a device that stops taking data would hold this thread, and every later
+        // command, for good.
     });
 }
 
