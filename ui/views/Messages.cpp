@@ -1,0 +1,15 @@
+#include "Messages.h"
+
+#include <QCoreApplication>
+
+namespace quorvane {
+
+QString message(const char* key, std::initializer_list<std::pair<QStringView, QString>> values) {
+    auto text = qtTrId(key);
+    for (const auto& [name, value] : values) {
+        text.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
+    }
+    return text;
+}
+
+} // namespace quorvane
