@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 #include "HostConfig.h"
+#include "PortListJson.h"
+#include "PortListing.h"
 #include "WindowSession.h"
 
 #include <QApplication>
@@ -37,6 +39,19 @@ int runWindow(int argc, char** argv, const CommandLine& /*options*/) {
     return QApplication::exec();
 }
 
+// The listing as one JSON array on standard output; no window.
+int printPortList(const CommandLine& options) {
+    try {
+        const auto json = portListJson(listSerialPorts(options.extraPorts));
+        std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+        std::fputc('\n', stdout);
+        return 0;
+    } catch (const std::exception& error) {
+        printDiagnostic(QStringLiteral("cannot list ports: ") + QString::fromUtf8(error.what()));
+        return 1;
+    }
+}
+
 } // namespace
 
 int runApplication(int argc, char** argv) {
@@ -47,6 +62,9 @@ int runApplication(int argc, char** argv) {
             QCoreApplication probe(argc, argv);
             describeApplication();
             options = parseCommandLine(probe);
+            if (options.listPortsAndExit) {
+                return printPortList(options);
+            }
         }
         return runWindow(argc, argv, options);
     } catch (const std::exception& error) {

@@ -29,6 +29,10 @@ SerialPortRecord recordOf(const PortDescription& port) {
     SerialPortRecord record;
     record.path = port.name;
     record.label = port.name;
+    if (port.offeredByUser) {
+        record.likelyQuorvane = true;
+        return record;
+    }
     if (!port.usb) {
         return record;
     }
@@ -78,6 +82,18 @@ QList<PortDescription> systemPorts() {
         ports.append(std::move(port));
     }
     return ports;
+}
+
+QList<PortDescription> withOfferedPorts(QList<PortDescription> ports, const QStringList& offered) {
+    for (const QString& path : offered) {
+        ports.removeIf([&](const PortDescription& port) { return port.name == path; });
+        ports.append(PortDescription{.name = path, .offeredByUser = true});
+    }
+    return ports;
+}
+
+QList<SerialPortRecord> listSerialPorts(const QStringList& offered) {
+    return portListing(withOfferedPorts(systemPorts(), offered));
 }
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -20,9 +21,12 @@ struct UsbDescription {
 };
 
 // One serial port as the system describes it; `usb` is empty for ports of any other kind.
+// `offeredByUser`: named on the command line as an indicator port (a virtual terminal, an adapter
+// that does not enumerate as one); listed under its path as a likely indicator.
 struct PortDescription {
     QString name;
     std::optional<UsbDescription> usb;
+    bool offeredByUser = false;
 };
 
 // The host's record of one port: "{name} — {product, else manufacturer, else "USB serial"}" for
@@ -35,5 +39,12 @@ QList<SerialPortRecord> portListing(const QList<PortDescription>& ports);
 
 // Every serial port the system knows now, of every kind.
 QList<PortDescription> systemPorts();
+
+// The system's ports with the user's offered paths added; an offered path replaces the system's
+// description of the same port.
+QList<PortDescription> withOfferedPorts(QList<PortDescription> ports, const QStringList& offered);
+
+// What `list_ports` answers: the system's ports and the offered ones, as ordered records.
+QList<SerialPortRecord> listSerialPorts(const QStringList& offered);
 
 } // namespace quorvane

@@ -51,8 +51,12 @@ void deliver(const EventHub<QString>& hub, const QString& text) {
 } // namespace
 
 SerialBridge::SerialBridge(QObject* parent)
+    : SerialBridge(QStringList(), parent) {
+}
+
+SerialBridge::SerialBridge(QStringList offeredPorts, QObject* parent)
     : QObject(parent)
-    , worker_(std::make_unique<SerialPortWorker>()) {
+    , worker_(std::make_unique<SerialPortWorker>(std::move(offeredPorts))) {
     thread_.setObjectName(QStringLiteral("quorvane-serial"));
     worker_->moveToThread(&thread_);
     connect(

@@ -18,6 +18,8 @@ class SerialPortWorker;
 class SerialBridge final : public QObject, public SerialHost {
 public:
     explicit SerialBridge(QObject* parent = nullptr);
+    // `offeredPorts` are listed as indicator ports besides what the system enumerates.
+    explicit SerialBridge(QStringList offeredPorts, QObject* parent = nullptr);
     // Lets the commands already asked for finish, closes the port and joins the thread.
     ~SerialBridge() override;
 

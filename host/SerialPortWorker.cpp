@@ -32,8 +32,12 @@ void writePiece(QSerialPort& port, QByteArrayView piece) {
 
 } // namespace
 
+SerialPortWorker::SerialPortWorker(QStringList offeredPorts)
+    : offeredPorts_(std::move(offeredPorts)) {
+}
+
 QList<SerialPortRecord> SerialPortWorker::listPorts() const {
-    return portListing(systemPorts());
+    return listSerialPorts(offeredPorts_);
 }
 
 QString SerialPortWorker::open(const QString& path, quint32 baud) {

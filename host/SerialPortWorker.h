@@ -24,7 +24,7 @@ public:
     // ... and a port that takes nothing of a piece for this long fails the write.
     static constexpr int writeTimeoutMs = 50;
 
-    using QObject::QObject;
+    explicit SerialPortWorker(QStringList offeredPorts);
 
     QList<SerialPortRecord> listPorts() const;
     QString open(const QString& path, quint32 baud);
@@ -42,6 +42,7 @@ private:
     void readAvailable(QSerialPort* port);
     void noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error);
 
+    const QStringList offeredPorts_;
     SerialState state_;
 };
 

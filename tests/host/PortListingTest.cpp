@@ -127,6 +127,25 @@ private Q_SLOTS:
         QCOMPARE(pathsOf(portListing(ports)), paths);
     }
 
+    void offeredPortsAreLikelyIndicatorsUnderTheirPath() {
+        const auto listing =
+            portListing(withOfferedPorts({usbPort("/dev/ttyACM0", 0x2E8A, "Quorvane"),
+                                          plainPort("/dev/ttyS0"), usbPort("/dev/ttyUSB0", 0x0403)},
+                                         {"/tmp/some-path", "/dev/ttyUSB0"}));
+
+        QCOMPARE(pathsOf(listing),
+                 (QStringList{"/dev/ttyACM0", "/dev/ttyUSB0", "/tmp/some-path", "/dev/ttyS0"}));
+        SerialPortRecord offered;
+        offered.path = "/tmp/some-path";
+        offered.label = "/tmp/some-path";
+        offered.likelyQuorvane = true;
+        QCOMPARE(listing[2], offered);
+        // Offering a port the system lists already replaces its description rather than listing it twice.
+        QCOMPARE(listing[1].label, QStringLiteral("/dev/ttyUSB0"));
+        QVERIFY(listing[1].likelyQuorvane);
+        QVERIFY(!listing[1].vid);
+    }
+
     void equalPathsKeepTheSystemsOrder() {
         QList<PortDescription> ports;
         for (int index = 0; index < 40; ++index) {
