@@ -24,6 +24,11 @@ NativeSerialTransport::NativeSerialTransport(SerialHost& host)
     , closedSubscription_(host_.onClosed([this](const QString& reason) { closed_.emit(reason); })) {
 }
 
+NativeSerialTransport::NativeSerialTransport(std::unique_ptr<SerialHost> host)
+    : NativeSerialTransport(*host) {
+    ownedHost_ = std::move(host);
+}
+
 NativeSerialTransport::~NativeSerialTransport() {
     closedSubscription_();
     dataSubscription_();

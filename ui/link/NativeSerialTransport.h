@@ -3,6 +3,8 @@
 #include "SerialHost.h"
 #include "Transport.h"
 
+#include <memory>
+
 namespace quorvane {
 
 // The desktop link: a `Transport` over the host's serial bridge. It keeps no link state of its own;
@@ -12,6 +14,8 @@ public:
     // Subscribes to the host's data, then to its closed reports, for the transport's whole life,
     // so nothing the port sends after an `open` can be missed. `host` must outlive the transport.
     explicit NativeSerialTransport(SerialHost& host);
+    // The same over a host that the transport owns for its whole life.
+    explicit NativeSerialTransport(std::unique_ptr<SerialHost> host);
     ~NativeSerialTransport() override;
 
     TransportKind kind() const override { return TransportKind::Native; }
@@ -24,6 +28,7 @@ public:
     QCoro::Task<> write(QString text) override;
 
 private:
+    std::unique_ptr<SerialHost> ownedHost_;
     SerialHost& host_;
     EventHub<QString>::Removal dataSubscription_;
     EventHub<QString>::Removal closedSubscription_;
