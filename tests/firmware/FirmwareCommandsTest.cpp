@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 using namespace quorvane;
@@ -46,7 +47,7 @@ using Progress = QList<QPair<qint64, qint64>>;
 // Tests that wait for a time-out shorten the ones they wait for.
 struct Rig {
     ScriptedTransport transport;
-    DeviceChannel channel;
+    std::shared_ptr<DeviceChannel> channel;
     // Replies by command text, in place of the acknowledgement; none: stay silent.
     QHash<QString, std::optional<QStringList>> replies;
     // Replies to the n-th "fw data" (from 1).
@@ -54,7 +55,7 @@ struct Rig {
     int dataCount = 0;
 
     explicit Rig(DeviceChannelTiming timing = {})
-        : channel(transport, timing) {
+        : channel(std::make_shared<DeviceChannel>(transport, timing)) {
         transport.setResponder([this](const QString& command) -> std::optional<QString> {
             std::optional<QStringList> lines = QStringList{QStringLiteral("ok")};
             if (command.startsWith(QStringLiteral("fw data "))) {
@@ -174,11 +175,30 @@ private Q_SLOTS:
         const auto image = testImage();
         auto outcome = outcomeOf(uploadFirmware(rig.channel, image));
         QTRY_COMPARE_WITH_TIMEOUT(rig.transport.written().size(), 3, 10000);
-        rig.channel.dispose();
+        rig.channel->dispose();
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
         QCOMPARE(outcome->failure, std::optional(QStringLiteral("disconnected")));
         // "fw abort" on the disposed channel fails before anything is written.
         QCOMPARE(rig.transport.written(), uploadCommands(image, 1024).mid(0, 3));
+    }
+
+    void uploadKeepsTheChannelItWasGiven() {
+        Rig rig;
+        rig.dataReplies.insert(2, std::nullopt);
+        const auto image = testImage();
+        auto outcome = outcomeOf(uploadFirmware(rig.channel, image));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.transport.written().size(), 3, 10000);
+        // The owner lets go while the second chunk waits; the upload still holds the channel, so
+        // the chunk's answer reaches a live channel and the upload goes on.
+        const std::weak_ptr<DeviceChannel> watched = rig.channel;
+        rig.channel.reset();
+        QVERIFY(!watched.expired());
+        rig.transport.deliver(
+            ScriptedTransport::reply(dataCommand(image.payload.mid(1024, 1024)), {QStringLiteral("ok")}));
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
+        QVERIFY2(outcome->succeeded(), outcome->describe());
+        QCOMPARE(rig.transport.written(), uploadCommands(image, 1024));
+        QTRY_VERIFY_WITH_TIMEOUT(watched.expired(), 10000);
     }
 
     void failedBeginOrEndIsNotAborted_data() {

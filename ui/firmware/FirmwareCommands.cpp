@@ -8,8 +8,9 @@
 
 namespace quorvane {
 
-QCoro::Task<std::optional<FirmwareStatus>> firmwareStatus(DeviceChannel& channel) {
-    const auto lines = co_await channel.send(QStringLiteral("fw info"), channel.timing().firmwareInfo);
+QCoro::Task<std::optional<FirmwareStatus>> firmwareStatus(std::shared_ptr<DeviceChannel> channel) {
+    const auto timeout = channel->timing().firmwareInfo;
+    const auto lines = co_await channel->send(QStringLiteral("fw info"), timeout);
     co_return parseFirmwareStatus(lines);
 }
 
@@ -22,18 +23,18 @@ void fwCheck(const QStringList& lines) {
     }
 }
 
-QCoro::Task<> uploadFirmware(DeviceChannel& channel, FirmwareImage image, UploadProgress progress,
-                             int chunkBytes) {
-    const auto& timing = channel.timing();
-    fwCheck(co_await channel.send(QStringLiteral("fw begin ") + image.headerBase64, timing.firmwareBegin));
+QCoro::Task<> uploadFirmware(std::shared_ptr<DeviceChannel> channel, FirmwareImage image,
+                             UploadProgress progress, int chunkBytes) {
+    const DeviceChannelTiming timing = channel->timing();
+    fwCheck(co_await channel->send(QStringLiteral("fw begin ") + image.headerBase64, timing.firmwareBegin));
 
     const auto chunks = chunkFirmware(image.payload, chunkBytes);
     const qint64 total = image.payload.size();
     std::exception_ptr failure;
     try {
         for (const auto& chunk : chunks) {
-            fwCheck(co_await channel.send(QStringLiteral("fw data %1 %2").arg(chunk.base64, chunk.crcHex),
-                                          timing.firmwareData));
+            fwCheck(co_await channel->send(QStringLiteral("fw data %1 %2").arg(chunk.base64, chunk.crcHex),
+                                           timing.firmwareData));
             if (progress) {
                 progress(chunk.offsetAfter, total);
             }
@@ -45,21 +46,23 @@ QCoro::Task<> uploadFirmware(DeviceChannel& channel, FirmwareImage image, Upload
         // Lets the indicator drop the partial image. Its answer changes nothing, and on a lost
         // link it fails at once.
         try {
-            co_await channel.send(QStringLiteral("fw abort"), timing.firmwareAbort);
+            co_await channel->send(QStringLiteral("fw abort"), timing.firmwareAbort);
         } catch (...) {
         }
         std::rethrow_exception(failure);
     }
 
-    fwCheck(co_await channel.send(QStringLiteral("fw end"), timing.firmwareEnd));
+    fwCheck(co_await channel->send(QStringLiteral("fw end"), timing.firmwareEnd));
 }
 
-QCoro::Task<> installFirmware(DeviceChannel& channel) {
-    fwCheck(co_await channel.send(QStringLiteral("fw install"), channel.timing().firmwareInstall));
+QCoro::Task<> installFirmware(std::shared_ptr<DeviceChannel> channel) {
+    const auto timeout = channel->timing().firmwareInstall;
+    fwCheck(co_await channel->send(QStringLiteral("fw install"), timeout));
 }
 
-QCoro::Task<> confirmFirmware(DeviceChannel& channel) {
-    fwCheck(co_await channel.send(QStringLiteral("fw confirm"), channel.timing().firmwareConfirm));
+QCoro::Task<> confirmFirmware(std::shared_ptr<DeviceChannel> channel) {
+    const auto timeout = channel->timing().firmwareConfirm;
+    fwCheck(co_await channel->send(QStringLiteral("fw confirm"), timeout));
 }
 
 } // namespace quorvane

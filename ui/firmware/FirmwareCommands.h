@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvane {
@@ -15,12 +16,13 @@ class DeviceChannel;
 
 // The firmware commands of the indicator's command line, sent through the channel's queue with
 // the time-outs of its timing. The link layer knows nothing of firmware, so these live here as
-// free functions. Each task uses the channel until it ends: the caller (the store, which owns
-// the channel) keeps the channel alive that long.
+// free functions. Each task shares the channel until it ends, so the store may drop its own
+// reference (a lost link, a disconnect) while a command is still waiting; the task then fails
+// with the channel's disconnection error instead of touching a destroyed channel.
 
 // "fw info": the status, or none when the reply has no firmware line. Fails only as the channel
 // fails; a refusal simply gives none.
-QCoro::Task<std::optional<FirmwareStatus>> firmwareStatus(DeviceChannel& channel);
+QCoro::Task<std::optional<FirmwareStatus>> firmwareStatus(std::shared_ptr<DeviceChannel> channel);
 
 // Throws the message of an error line, or else the reply joined by blanks when it holds a
 // rejection phrase; any other reply, empty included, is accepted.
@@ -32,13 +34,13 @@ using UploadProgress = std::function<void(qint64 done, qint64 total)>;
 // "fw begin", one "fw data" per chunk of `chunkBytes` (below 1: 1024), "fw end". A failed chunk
 // is followed by "fw abort", whose outcome is ignored, and its failure is thrown; no further
 // chunk is sent. `progress` runs after each accepted chunk.
-QCoro::Task<> uploadFirmware(DeviceChannel& channel, FirmwareImage image, UploadProgress progress = {},
-                             int chunkBytes = 1024);
+QCoro::Task<> uploadFirmware(std::shared_ptr<DeviceChannel> channel, FirmwareImage image,
+                             UploadProgress progress = {}, int chunkBytes = 1024);
 
 // "fw install". The indicator answers completely before it restarts.
-QCoro::Task<> installFirmware(DeviceChannel& channel);
+QCoro::Task<> installFirmware(std::shared_ptr<DeviceChannel> channel);
 
 // "fw confirm": keeps the firmware on trial.
-QCoro::Task<> confirmFirmware(DeviceChannel& channel);
+QCoro::Task<> confirmFirmware(std::shared_ptr<DeviceChannel> channel);
 
 } // namespace quorvane
