@@ -1,0 +1,325 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="en_GB">
+<context>
+    <name></name>
+    <message id="appUpdateAvailable">
+        <source>Version {version} of this app is available.</source>
+        <translation>Version {version} of this app is available.</translation>
+    </message>
+    <message id="appUpdateInstall">
+        <source>Install and restart</source>
+        <translation>Install and restart</translation>
+    </message>
+    <message id="appUpdateInstalling">
+        <source>Installing…</source>
+        <translation>Installing…</translation>
+    </message>
+    <message id="appUpdateFailed">
+        <source>The update could not be installed.</source>
+        <translation>The update could not be installed.</translation>
+    </message>
+    <message id="firmware">
+        <source>Firmware</source>
+        <translation>Firmware</translation>
+    </message>
+    <message id="connectToSeeFirmware">
+        <source>Connect a device to see its firmware.</source>
+        <translation>Connect a device to see its firmware.</translation>
+    </message>
+    <message id="installed">
+        <source>Installed</source>
+        <translation>Installed</translation>
+    </message>
+    <message id="backup">
+        <source>Backup</source>
+        <translation>Backup</translation>
+    </message>
+    <message id="slotNone">
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+    <message id="slotNoneBecause">
+        <source>none — {problem}</source>
+        <translation>none — {problem}</translation>
+    </message>
+    <message id="slotDescription">
+        <source>v{version} (security {security}, {size} KiB)</source>
+        <translation>v{version} (security {security}, {size} KiB)</translation>
+    </message>
+    <message id="noFirmwareState">
+        <source>This device does not report a firmware state — it runs a build from before the update system, and has to be updated once over BOOTSEL.</source>
+        <translation>This device does not report a firmware state — it runs a build from before the update system, and has to be updated once over BOOTSEL.</translation>
+    </message>
+    <message id="retryUpdate">
+        <source>Retry update</source>
+        <translation>Retry update</translation>
+    </message>
+    <message id="upToDate">
+        <source>Up to date — nothing to install.</source>
+        <translation>Up to date — nothing to install.</translation>
+    </message>
+    <message id="notUpdating">
+        <source>Not updating: {blocker}. The device is working normally.</source>
+        <translation>Not updating: {blocker}. The device is working normally.</translation>
+    </message>
+    <message id="noAutomaticUpdate">
+        <source>No automatic update: {blocker}.</source>
+        <translation>No automatic update: {blocker}.</translation>
+    </message>
+    <message id="developmentKey">
+        <source>Signed with the development key: anyone can build an image this unit accepts. Production units are built with a key that is not in the repository.</source>
+        <translation>Signed with the development key: anyone can build an image this unit accepts. Production units are built with a key that is not in the repository.</translation>
+    </message>
+    <message id="onTrial">
+        <source>The running image has not reported itself healthy yet. If it never does, the device restores {backup} on its own. It confirms itself after a minute of normal operation, so this button is only needed if you want to settle it now.</source>
+        <translation>The running image has not reported itself healthy yet. If it never does, the device restores {backup} on its own. It confirms itself after a minute of normal operation, so this button is only needed if you want to settle it now.</translation>
+    </message>
+    <message id="keepThisFirmware">
+        <source>Keep this firmware</source>
+        <translation>Keep this firmware</translation>
+    </message>
+    <message id="keepThisFirmwareTitle">
+        <source>Stop the countdown and keep the running firmware</source>
+        <translation>Stop the countdown and keep the running firmware</translation>
+    </message>
+    <message id="updateFailed">
+        <source>Could not update to v{version}: {reason}. The device is still running its previous firmware and is safe to use.</source>
+        <translation>Could not update to v{version}: {reason}. The device is still running its previous firmware and is safe to use.</translation>
+    </message>
+    <message id="updatingFirmware">
+        <source>Updating firmware to v{version}</source>
+        <extracomment>Overlay heading when the built-in image has a version.</extracomment>
+        <translation>Updating firmware to v{version}</translation>
+    </message>
+    <message id="updatingFirmwareWithoutVersion">
+        <source>Updating firmware</source>
+        <extracomment>Overlay heading when the built-in image has no version.</extracomment>
+        <translation>Updating firmware</translation>
+    </message>
+    <message id="phaseUploading">
+        <source>Sending the new firmware…</source>
+        <translation>Sending the new firmware…</translation>
+    </message>
+    <message id="phaseChecking">
+        <source>Checking the new firmware…</source>
+        <translation>Checking the new firmware…</translation>
+    </message>
+    <message id="phaseInstalling">
+        <source>Installing. The device is restarting…</source>
+        <translation>Installing. The device is restarting…</translation>
+    </message>
+    <message id="phaseFinishing">
+        <source>Finishing up…</source>
+        <translation>Finishing up…</translation>
+    </message>
+    <message id="keepPluggedIn">
+        <source>Keep the device plugged in. If it loses power now it repairs itself at the next start — it just takes a little longer.</source>
+        <translation>Keep the device plugged in. If it loses power now it repairs itself at the next start — it just takes a little longer.</translation>
+    </message>
+    <message id="blueProgress">
+        <source>Its light shows blue progress while it copies. This is the slowest part.</source>
+        <translation>Its light shows blue progress while it copies. This is the slowest part.</translation>
+    </message>
+    <message id="blockerNoBundledImage">
+        <source>this app does not ship a firmware image</source>
+        <extracomment>Blocker text for the firmware update decision; fills {blocker}.</extracomment>
+        <translation>this app does not ship a firmware image</translation>
+    </message>
+    <message id="blockerPreUpdateFirmware">
+        <source>this device runs a firmware from before the update system</source>
+        <extracomment>Blocker text for the firmware update decision; fills {blocker}.</extracomment>
+        <translation>this device runs a firmware from before the update system</translation>
+    </message>
+    <message id="blockerNotBootloaderManaged">
+        <source>this device was not started by its bootloader, so it cannot be updated</source>
+        <extracomment>Blocker text for the firmware update decision; fills {blocker}.</extracomment>
+        <translation>this device was not started by its bootloader, so it cannot be updated</translation>
+    </message>
+    <message id="blockerSecurityFloor">
+        <source>the device has installed security version {deviceMinimum} and will not accept this image's {imageVersion}</source>
+        <extracomment>Blocker text for the firmware update decision; fills {blocker}.</extracomment>
+        <translation>the device has installed security version {deviceMinimum} and will not accept this image's {imageVersion}</translation>
+    </message>
+    <message id="appVersionTitle">
+        <source>Configurator app version</source>
+        <translation>Configurator app version</translation>
+    </message>
+    <message id="connecting">
+        <source>connecting…</source>
+        <translation>connecting…</translation>
+    </message>
+    <message id="notConnected">
+        <source>not connected</source>
+        <translation>not connected</translation>
+    </message>
+    <message id="noDeviceFound">
+        <source>no Quorvane found</source>
+        <translation>no Quorvane found</translation>
+    </message>
+    <message id="connect">
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message id="chooseDevice">
+        <source>Choose device…</source>
+        <translation>Choose device…</translation>
+    </message>
+    <message id="disconnect">
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message id="themeToggleLight">
+        <source>Switch to light mode</source>
+        <extracomment>Tooltip and accessible name of the theme toggle while the theme is dark.</extracomment>
+        <translation>Switch to light mode</translation>
+    </message>
+    <message id="themeToggleDark">
+        <source>Switch to dark mode</source>
+        <extracomment>Tooltip and accessible name of the theme toggle while the theme is light.</extracomment>
+        <translation>Switch to dark mode</translation>
+    </message>
+    <message id="langToggle">
+        <source>Passer en français</source>
+        <extracomment>Written in the language the toggle switches to.</extracomment>
+        <translation>Passer en français</translation>
+    </message>
+    <message id="langToggleLabel">
+        <source>EN</source>
+        <extracomment>The code of the current language.</extracomment>
+        <translation>EN</translation>
+    </message>
+    <message id="batteryTitle">
+        <source>Battery — {details}</source>
+        <extracomment>{details}: percentage, volts and charging state joined by " · ".</extracomment>
+        <translation>Battery — {details}</translation>
+    </message>
+    <message id="charging">
+        <source>charging</source>
+        <translation>charging</translation>
+    </message>
+    <message id="mockBanner">
+        <source>Simulated device ({option}) — no hardware is involved.</source>
+        <extracomment>{option}: the command-line option that selects the simulated device.</extracomment>
+        <translation>Simulated device ({option}) — no hardware is involved.</translation>
+    </message>
+    <message id="webSerialMissing">
+        <source>This browser has no Web Serial API. Use Chrome or Edge, or run the desktop app ({command}), which talks to the port natively.</source>
+        <translation>This browser has no Web Serial API. Use Chrome or Edge, or run the desktop app ({command}), which talks to the port natively.</translation>
+    </message>
+    <message id="dismiss">
+        <source>Dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message id="liveLevel">
+        <source>Live level</source>
+        <translation>Live level</translation>
+    </message>
+    <message id="warmingUp">
+        <source>warming up…</source>
+        <translation>warming up…</translation>
+    </message>
+    <message id="noDevice">
+        <source>no device</source>
+        <translation>no device</translation>
+    </message>
+    <message id="dba">
+        <source>dBA</source>
+        <translation>dBA</translation>
+    </message>
+    <message id="configuration">
+        <source>Configuration</source>
+        <translation>Configuration</translation>
+    </message>
+    <message id="connectToConfigure">
+        <source>Connect a device to read and change its settings.</source>
+        <translation>Connect a device to read and change its settings.</translation>
+    </message>
+    <message id="soundLevels">
+        <source>Sound levels</source>
+        <translation>Sound levels</translation>
+    </message>
+    <message id="levelCalm">
+        <source>Calm</source>
+        <translation>Calm</translation>
+    </message>
+    <message id="levelGettingLoud">
+        <source>Getting loud</source>
+        <translation>Getting loud</translation>
+    </message>
+    <message id="levelLoud">
+        <source>Loud</source>
+        <translation>Loud</translation>
+    </message>
+    <message id="levelTooLoud">
+        <source>Too loud</source>
+        <translation>Too loud</translation>
+    </message>
+    <message id="quiet">
+        <source>quiet</source>
+        <translation>quiet</translation>
+    </message>
+    <message id="thresholdTitle">
+        <source>{label} from {value} dBA</source>
+        <translation>{label} from {value} dBA</translation>
+    </message>
+    <message id="colourTitle">
+        <source>{label} colour</source>
+        <translation>{label} colour</translation>
+    </message>
+    <message id="thresholdOrder">
+        <source>Thresholds are usually ordered {labels}.</source>
+        <extracomment>{labels}: the three threshold labels joined by " &lt; ".</extracomment>
+        <translation>Thresholds are usually ordered {labels}.</translation>
+    </message>
+    <message id="coloursInvalid">
+        <source>Colours must be complete #RRGGBB values.</source>
+        <translation>Colours must be complete #RRGGBB values.</translation>
+    </message>
+    <message id="lightAndResponse">
+        <source>Light &amp; response</source>
+        <translation>Light &amp; response</translation>
+    </message>
+    <message id="brightness">
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message id="responseSpeed">
+        <source>Response speed</source>
+        <translation>Response speed</translation>
+    </message>
+    <message id="responseHint">
+        <source>lower is calmer, higher reacts faster</source>
+        <translation>lower is calmer, higher reacts faster</translation>
+    </message>
+    <message id="savedToDevice">
+        <source>saved to the device</source>
+        <translation>saved to the device</translation>
+    </message>
+    <message id="unsavedChanges">
+        <source>{count} unsaved change{s}</source>
+        <extracomment>{s} is filled with "s" when {count} is above 1, else with nothing.</extracomment>
+        <translation>{count} unsaved change{s}</translation>
+    </message>
+    <message id="saveToDevice">
+        <source>Save to device</source>
+        <translation>Save to device</translation>
+    </message>
+    <message id="saveToDeviceTitle">
+        <source>Send the changes to the device and persist them</source>
+        <translation>Send the changes to the device and persist them</translation>
+    </message>
+    <message id="colourTest">
+        <source>Color test</source>
+        <translation>Color test</translation>
+    </message>
+    <message id="hue">
+        <source>Hue</source>
+        <translation>Hue</translation>
+    </message>
+    <message id="hexColour">
+        <source>Hex colour</source>
+        <translation>Hex colour</translation>
+    </message>
+</context>
+</TS>

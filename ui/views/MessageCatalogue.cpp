@@ -1,0 +1,83 @@
+#include "MessageCatalogue.h"
+
+#include "Error.h"
+#include "NumberForm.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+// Inserts the locale's group separator every three digits from the right, as both locales group.
+QString groupedDigits(QStringView digits, const QString& separator) {
+    QString grouped;
+    grouped.reserve(digits.size() + digits.size() / 3 * separator.size());
+    for (qsizetype index = 0; index < digits.size(); ++index) {
+        const auto remaining = digits.size() - index;
+        if (index > 0 && remaining % 3 == 0) {
+            grouped += separator;
+        }
+        grouped += digits[index];
+    }
+    return grouped;
+}
+
+} // namespace
+
+MessageCatalogue::MessageCatalogue(QStringView languageCode)
+    : language_(languageCode == french ? french.toString() : english.toString())
+    , numberLocale_(language_ == french ? QLocale(QLocale::French, QLocale::France)
+                                        : QLocale(QLocale::English, QLocale::UnitedKingdom))
+    , translator_(std::make_unique<QTranslator>()) {
+    const auto path = QStringLiteral(":/i18n/quorvane_%1.qm").arg(language_);
+    if (!translator_->load(path)) {
+        throw Error(QStringLiteral("cannot load the message catalogue %1").arg(path));
+    }
+}
+
+MessageCatalogue::~MessageCatalogue() = default;
+MessageCatalogue::MessageCatalogue(MessageCatalogue&&) noexcept = default;
+MessageCatalogue& MessageCatalogue::operator=(MessageCatalogue&&) noexcept = default;
+
+QString MessageCatalogue::locale() const {
+    return language_ == french ? QStringLiteral("fr-FR") : QStringLiteral("en-GB");
+}
+
+QString MessageCatalogue::num(double value, int decimals) const {
+    if (std::isnan(value)) {
+        return QStringLiteral("NaN");
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? numberLocale_.negativeSign() + u'∞' : QStringLiteral("∞");
+    }
+    // The digits come rounded from the exact value; only the signs are the locale's.
+    const auto plain = fixedDecimal(value, std::max(decimals, 0));
+    QStringView digits = plain;
+    const bool negative = digits.startsWith(u'-');
+    if (negative) {
+        digits = digits.mid(1);
+    }
+    const auto point = digits.indexOf(u'.');
+    const auto whole = point < 0 ? digits : digits.first(point);
+    auto text = negative ? numberLocale_.negativeSign() : QString();
+    text += groupedDigits(whole, numberLocale_.groupSeparator());
+    if (point >= 0) {
+        text += numberLocale_.decimalPoint();
+        text += digits.mid(point + 1);
+    }
+    return text;
+}
+
+void MessageCatalogue::install() const {
+    QCoreApplication::installTranslator(translator_.get());
+}
+
+QString pluralSuffix(int count) {
+    return count > 1 ? QStringLiteral("s") : QString();
+}
+
+} // namespace quorvane
