@@ -1,3 +1,5 @@
+#include "SimulatorProcess.h"
+#include "TerminalClient.h"
 #include "TestFirmwareImage.h"
 
 #include <QFile>
@@ -17,121 +19,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+using quorvane::testing::framed;
 using quorvane::testing::TestFirmwareImage;
+using Simulator = quorvane::testing::SimulatorProcess;
+using Client = quorvane::testing::TerminalClient;
 
 namespace {
 
 constexpr int patience = 10000; // ms
 
 const QByteArray identityLine = "QUORVANE id=E66038B713578C2A fw=0.0.9";
-
-// quorvane-sim running on a link and a settings file of its own, with what it prints collected.
-class Simulator {
-public:
-    Simulator() {
-        QObject::connect(&process, &QProcess::readyReadStandardOutput,
-                         [this] { output += process.readAllStandardOutput(); });
-        QObject::connect(&process, &QProcess::readyReadStandardError,
-                         [this] { notes += process.readAllStandardError(); });
-    }
-
-    ~Simulator() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished(patience);
-        }
-    }
-
-    void start(QStringList arguments) { process.start(qEnvironmentVariable("QUORVANE_SIM"), arguments); }
-    void start() {
-        start({QStringLiteral("--link"), linkPath(), QStringLiteral("--settings"), settingsPath()});
-    }
-
-    QString linkPath() const { return dir.filePath(QStringLiteral("quorvane")); }
-    QString settingsPath() const { return dir.filePath(QStringLiteral("sim.ini")); }
-    QByteArray readyLine() const { return "ready " + QFile::encodeName(linkPath()) + '\n'; }
-
-    QTemporaryDir dir;
-    QProcess process;
-    QByteArray output;
-    QByteArray notes;
-};
-
-// A serial client on the simulator's terminal, raw, as the configurator opens a port.
-class Client {
-public:
-    explicit Client(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-        if (fd_ >= 0) {
-            termios settings{};
-            ::tcgetattr(fd_, &settings);
-            ::cfmakeraw(&settings);
-            ::tcsetattr(fd_, TCSANOW, &settings);
-        }
-    }
-    ~Client() { close(); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-    void close() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-    // Sends one command line and returns what came back up to and including the prompt.
-    QByteArray exchange(const QByteArray& line) {
-        const QByteArray text = line + '\n';
-        if (::write(fd_, text.constData(), static_cast<size_t>(text.size())) != text.size()) {
-            return "<write failed>";
-        }
-        QByteArray received;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience);
-        while (!received.endsWith("> ")) {
-            const auto chunk = readSome(deadline);
-            if (chunk.size() <= 0) {
-                return received + "<read ended>";
-            }
-            received += QByteArray(chunk.data(), chunk.size());
-        }
-        return received;
-    }
-
-    // The result of the next read: what a client sees when the device goes away.
-    ssize_t nextReadResult() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience);
-        return readSome(deadline).size();
-    }
-
-private:
-    struct Chunk {
-        std::array<char, 4096> bytes{};
-        ssize_t count = 0;
-        const char* data() const { return bytes.data(); }
-        ssize_t size() const { return count; }
-    };
-
-    Chunk readSome(std::chrono::steady_clock::time_point deadline) {
-        Chunk chunk;
-        pollfd watched{fd_, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (::poll(&watched, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
-            chunk.count = -2; // nothing arrived in time
-            return chunk;
-        }
-        chunk.count = ::read(fd_, chunk.bytes.data(), chunk.bytes.size());
-        return chunk;
-    }
-
-    int fd_ = -1;
-};
-
-QByteArray framed(const QByteArray& command, const QByteArray& reply) {
-    return command + "\r\n" + reply + "\r\n> ";
-}
 
 } // namespace
 

@@ -13,6 +13,9 @@
 
 namespace quorvane::testing {
 
+// How long a test waits for a task before it fails: generous, as machines here are shared.
+inline constexpr int taskPatience = 30000; // ms
+
 // What a task ended with, filled in on the event loop: wait for `done` with QTRY_VERIFY, then look
 // at `value` or `failure`.
 template <typename T>
@@ -53,3 +56,19 @@ std::shared_ptr<TaskOutcome<T>> outcomeOf(QCoro::Task<T> task) {
 }
 
 } // namespace quorvane::testing
+
+// In a test function: runs `task` to its end and binds its value to `name`, failing the test if the
+// task failed or did not end within a generous limit.
+#define AWAIT(name, task)                                                                                    \
+    const auto name##Outcome = ::quorvane::testing::outcomeOf(task);                                         \
+    QTRY_VERIFY_WITH_TIMEOUT(name##Outcome->done, ::quorvane::testing::taskPatience);                        \
+    QVERIFY2(name##Outcome->succeeded(), name##Outcome->describe());                                         \
+    const auto& name = *name##Outcome->value
+
+// In a test function: runs `task` to its end, failing the test if it failed.
+#define COMPLETE(task)                                                                                       \
+    do {                                                                                                     \
+        const auto outcome = ::quorvane::testing::outcomeOf(task);                                           \
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, ::quorvane::testing::taskPatience);                          \
+        QVERIFY2(outcome->succeeded(), outcome->describe());                                                 \
+    } while (false)

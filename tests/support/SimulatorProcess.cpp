@@ -1,0 +1,47 @@
+#include "SimulatorProcess.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace quorvane::testing {
+
+SimulatorProcess::SimulatorProcess() {
+    QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                     [this] { output += process.readAllStandardOutput(); });
+    QObject::connect(&process, &QProcess::readyReadStandardError,
+                     [this] { notes += process.readAllStandardError(); });
+}
+
+SimulatorProcess::~SimulatorProcess() {
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(patience)) {
+            process.kill();
+            process.waitForFinished(patience);
+        }
+    }
+}
+
+void SimulatorProcess::start() {
+    start({QStringLiteral("--link"), linkPath(), QStringLiteral("--settings"), settingsPath()});
+}
+
+void SimulatorProcess::start(const QStringList& arguments) {
+    const auto program = qEnvironmentVariable("QUORVANE_SIM");
+    if (program.isEmpty()) {
+        qFatal("QUORVANE_SIM names no program: run the test through ctest");
+    }
+    process.start(program, arguments);
+}
+
+void SimulatorProcess::presetSetting(const QString& key, const QString& value) {
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+QByteArray SimulatorProcess::readyLine() const {
+    return "ready " + QFile::encodeName(linkPath()) + '\n';
+}
+
+} // namespace quorvane::testing
