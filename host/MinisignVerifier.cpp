@@ -1,0 +1,125 @@
+#include "MinisignVerifier.h"
+
+#include "Error.h"
+
+#include <QList>
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvane::host {
+namespace {
+
+constexpr QByteArrayView untrustedCommentPrefix = "untrusted comment: ";
+constexpr QByteArrayView trustedCommentPrefix = "trusted comment: ";
+constexpr QByteArrayView legacyAlgorithm = "Ed";
+constexpr QByteArrayView prehashedAlgorithm = "ED";
+constexpr std::size_t algorithmSize = 2;
+constexpr std::size_t prehashSize = 64; // BLAKE2b-512
+
+[[noreturn]] void malformedSignature() {
+    throw Error(QStringLiteral("malformed update signature"));
+}
+
+std::optional<QByteArray> strictBase64(QByteArrayView text) {
+    auto decoded =
+        QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    return *decoded;
+}
+
+// The lines of a key or signature file, without their line ends (LF or CR LF); a final empty line
+// from the closing line break is dropped.
+QList<QByteArray> linesOf(QByteArrayView text) {
+    QList<QByteArray> lines = text.toByteArray().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+    }
+    return lines;
+}
+
+const unsigned char* bytesOf(QByteArrayView data) {
+    return reinterpret_cast<const unsigned char*>(data.data());
+}
+
+bool ed25519Verifies(QByteArrayView signature, QByteArrayView message, const unsigned char* publicKey) {
+    return crypto_sign_verify_detached(bytesOf(signature), bytesOf(message),
+                                       static_cast<unsigned long long>(message.size()), publicKey) == 0;
+}
+
+} // namespace
+
+MinisignVerifier::MinisignVerifier(QByteArrayView keyFileBase64) {
+    if (sodium_init() < 0) {
+        throw Error(QStringLiteral("cannot initialise the signature library"));
+    }
+    const auto keyFile = strictBase64(keyFileBase64);
+    const QList<QByteArray> lines = keyFile ? linesOf(*keyFile) : QList<QByteArray>();
+    if (lines.size() != 2 || !lines[0].startsWith(untrustedCommentPrefix)) {
+        throw Error(QStringLiteral("malformed update public key"));
+    }
+    const auto key = strictBase64(lines[1]);
+    if (!key || std::size_t(key->size()) != algorithmSize + keyIdSize + publicKeySize ||
+        !key->startsWith(legacyAlgorithm)) {
+        throw Error(QStringLiteral("malformed update public key"));
+    }
+    std::memcpy(keyId_.data(), key->constData() + algorithmSize, keyIdSize);
+    std::memcpy(publicKey_.data(), key->constData() + algorithmSize + keyIdSize, publicKeySize);
+}
+
+void MinisignVerifier::verify(QByteArrayView data, QByteArrayView signatureFile) const {
+    const QList<QByteArray> lines = linesOf(signatureFile);
+    if (lines.size() != 4 || !lines[0].startsWith(untrustedCommentPrefix) ||
+        !lines[2].startsWith(trustedCommentPrefix)) {
+        malformedSignature();
+    }
+    const auto signatureLine = strictBase64(lines[1]);
+    const auto globalSignature = strictBase64(lines[3]);
+    if (!signatureLine || std::size_t(signatureLine->size()) != algorithmSize + keyIdSize + signatureSize ||
+        !globalSignature || std::size_t(globalSignature->size()) != signatureSize) {
+        malformedSignature();
+    }
+    const QByteArrayView algorithm = QByteArrayView(*signatureLine).first(algorithmSize);
+    const QByteArrayView keyId = QByteArrayView(*signatureLine).sliced(algorithmSize, keyIdSize);
+    const QByteArrayView signature = QByteArrayView(*signatureLine).sliced(algorithmSize + keyIdSize);
+
+    if (!std::equal(
+            keyId.begin(), keyId.end(), keyId_.begin(), keyId_.end(),
+            [](char left, unsigned char right) { return static_cast<unsigned char>(left) == right; })) {
+        throw Error(QStringLiteral("update signed by another key"));
+    }
+
+    bool signatureVerifies = false;
+    if (algorithm == prehashedAlgorithm) {
+        std::array<unsigned char, prehashSize> prehash{};
+        crypto_generichash(prehash.data(), prehash.size(), bytesOf(data),
+                           static_cast<unsigned long long>(data.size()), nullptr, 0);
+        signatureVerifies = ed25519Verifies(
+            signature, QByteArrayView(reinterpret_cast<const char*>(prehash.data()), prehashSize),
+            publicKey_.data());
+    } else if (algorithm == legacyAlgorithm) {
+        signatureVerifies = ed25519Verifies(signature, data, publicKey_.data());
+    } else {
+        malformedSignature();
+    }
+    if (!signatureVerifies) {
+        throw Error(QStringLiteral("update signature does not verify"));
+    }
+
+    // The global signature covers the file's signature followed by the trusted comment's text.
+    const QByteArray signedComment = signature.toByteArray() + lines[2].sliced(trustedCommentPrefix.size());
+    if (!ed25519Verifies(*globalSignature, signedComment, publicKey_.data())) {
+        throw Error(QStringLiteral("update trusted comment does not verify"));
+    }
+}
+
+} // namespace quorvane::host

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "MinisignVerifier.h"
+#include "SemanticVersion.h"
+#include "UpdateFeed.h"
+#include "UpdateSettings.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quorvane::host {
+
+// A newer version that the feed offers for this system.
+struct AvailableUpdate {
+    QString currentVersion;
+    QString version;
+    std::optional<QString> date;
+    std::optional<QString> notes;
+    QJsonObject rawFeed;
+    UpdatePackage package;
+};
+
+// Starts `program` with `arguments`; throws Error when it cannot. Tests pass their own to watch
+// the restart instead of leaving the test.
+using RestartStep = std::function<void(const QString& program, const QStringList& arguments)>;
+
+// Starts the program detached, then ends the event loop of this one.
+void restartDetached(const QString& program, const QStringList& arguments);
+
+// The application's self-update: reads the signed feed, and downloads, verifies and installs a
+// newer executable in place of the running one. The only code that reaches the network.
+class UpdateService {
+public:
+    // Throws Error when the settings' public key or current version is malformed.
+    explicit UpdateService(UpdateSettings settings, RestartStep restart = restartDetached);
+    UpdateService(const UpdateService&) = delete;
+    UpdateService& operator=(const UpdateService&) = delete;
+
+    // The newer version the feed names, or none when the feed names this version or an older one.
+    // Throws Error when the feed cannot be fetched or read.
+    QCoro::Task<std::optional<AvailableUpdate>> check();
+
+    // Downloads the package, verifies its signature against the compiled-in key and only then
+    // replaces the executable with it in one atomic rename. Throws Error on any failure, leaving
+    // the executable as it was and no other file beside it.
+    QCoro::Task<> downloadAndInstall(AvailableUpdate update);
+
+    // Starts the (new) executable with the arguments this one got.
+    void restart() const;
+
+private:
+    QCoro::Task<QByteArray> fetch(QUrl url, std::chrono::milliseconds timeout, qint64 sizeLimit);
+    void replaceExecutable(const QByteArray& package) const;
+
+    UpdateSettings settings_;
+    SemanticVersion currentVersion_;
+    MinisignVerifier verifier_;
+    RestartStep restart_;
+    QNetworkAccessManager network_;
+};
+
+} // namespace quorvane::host
