@@ -48,11 +48,19 @@ QString MessageCatalogue::locale() const {
 }
 
 QString MessageCatalogue::num(double value, int decimals) const {
+    return formatNumber(numberLocale_, value, decimals);
+}
+
+void MessageCatalogue::install() const {
+    QCoreApplication::installTranslator(translator_.get());
+}
+
+QString formatNumber(const QLocale& locale, double value, int decimals) {
     if (std::isnan(value)) {
         return QStringLiteral("NaN");
     }
     if (std::isinf(value)) {
-        return value < 0 ? numberLocale_.negativeSign() + u'∞' : QStringLiteral("∞");
+        return value < 0 ? locale.negativeSign() + u'∞' : QStringLiteral("∞");
     }
     // The digits come rounded from the exact value; only the signs are the locale's.
     const auto plain = fixedDecimal(value, std::max(decimals, 0));
@@ -63,17 +71,15 @@ QString MessageCatalogue::num(double value, int decimals) const {
     }
     const auto point = digits.indexOf(u'.');
     const auto whole = point < 0 ? digits : digits.first(point);
-    auto text = negative ? numberLocale_.negativeSign() : QString();
-    text += groupedDigits(whole, numberLocale_.groupSeparator());
+    auto text = negative ? locale.negativeSign() : QString();
+    text += locale.numberOptions().testFlag(QLocale::OmitGroupSeparator)
+                ? whole.toString()
+                : groupedDigits(whole, locale.groupSeparator());
     if (point >= 0) {
-        text += numberLocale_.decimalPoint();
+        text += locale.decimalPoint();
         text += digits.mid(point + 1);
     }
     return text;
-}
-
-void MessageCatalogue::install() const {
-    QCoreApplication::installTranslator(translator_.get());
 }
 
 QString pluralSuffix(int count) {

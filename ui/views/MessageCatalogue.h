@@ -42,6 +42,8 @@ public:
     // `value` with exactly `decimals` decimals, halves away from zero from the exact value, in this
     // language's decimal sign and digit grouping (5.25 with one decimal: "5.3" / "5,3").
     QString num(double value, int decimals = 0) const;
+    // The locale `num` writes in; widgets that format numbers themselves take it (QWidget::setLocale).
+    const QLocale& numberLocale() const { return numberLocale_; }
 
     // Makes this catalogue the one that `message()` reads, ahead of any installed before; it stays
     // installed until this catalogue is destroyed. Requires the application object.
@@ -52,6 +54,10 @@ private:
     QLocale numberLocale_;
     std::unique_ptr<QTranslator> translator_;
 };
+
+// `value` with exactly `decimals` decimals, halves away from zero from the exact value, with the
+// sign, decimal sign and digit grouping of `locale` (three-digit groups).
+QString formatNumber(const QLocale& locale, double value, int decimals);
 
 // The {s} of unsavedChanges: "s" for more than one, else nothing, in both languages.
 QString pluralSuffix(int count);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvane {
+
+// A section of the main column: a head with the title (upper case, muted), an optional subtitle
+// under it and optional actions at the right, then the body, which the card's owner fills
+// through bodyLayout().
+class Card : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit Card(const QString& title, QWidget* parent = nullptr);
+
+    QString title() const;
+    void setTitle(const QString& title);
+    std::optional<QString> subtitle() const;
+    void setSubtitle(const std::optional<QString>& subtitle);
+    // Places `action` at the right of the head, after those added before; the card takes it.
+    void addHeadAction(QWidget* action);
+    QWidget* body() const { return body_; }
+    QVBoxLayout* bodyLayout() const { return bodyLayout_; }
+
+private:
+    QLabel* title_;
+    QLabel* subtitle_;
+    QHBoxLayout* actions_;
+    QWidget* body_;
+    QVBoxLayout* bodyLayout_;
+};
+
+} // namespace quorvane

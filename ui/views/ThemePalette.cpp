@@ -1,0 +1,34 @@
+#include "ThemePalette.h"
+
+namespace quorvane {
+
+ThemePalette ThemePalette::forTheme(QStringView theme) {
+    if (theme == u"light") {
+        return {
+            .background = QColor(0xf5, 0xf5, 0xf5),
+            .surface = QColor(0xff, 0xff, 0xff),
+            .secondSurface = QColor(0xed, 0xed, 0xed),
+            .line = QColor(0xdc, 0xdc, 0xdc),
+            .text = QColor(0x1a, 0x1a, 0x1a),
+            .muted = QColor(0x66, 0x66, 0x66),
+            .accent = QColor(0x1f, 0x9d, 0x5f),
+            .inkOnAccent = QColor(0xff, 0xff, 0xff),
+            .warning = QColor(0xe0, 0xa3, 0x3a),
+            .bad = QColor(0xe0, 0x5a, 0x4f),
+        };
+    }
+    return {
+        .background = QColor(0x12, 0x12, 0x12),
+        .surface = QColor(0x1a, 0x1a, 0x1a),
+        .secondSurface = QColor(0x22, 0x22, 0x22),
+        .line = QColor(0x2f, 0x2f, 0x2f),
+        .text = QColor(0xe8, 0xe8, 0xe8),
+        .muted = QColor(0x9b, 0x9b, 0x9b),
+        .accent = QColor(0x35, 0xc0, 0x7a),
+        .inkOnAccent = QColor(0x06, 0x21, 0x0f),
+        .warning = QColor(0xe0, 0xa3, 0x3a),
+        .bad = QColor(0xe0, 0x5a, 0x4f),
+    };
+}
+
+} // namespace quorvane

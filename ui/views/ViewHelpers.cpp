@@ -1,0 +1,55 @@
+#include "ViewHelpers.h"
+
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
+
+#include <cmath>
+
+namespace quorvane {
+
+double clamp(double value, double lower, double upper) {
+    const auto raised = value < lower ? lower : value;
+    return raised > upper ? upper : raised;
+}
+
+bool isHexColour(QStringView text) {
+    if (text.size() != 7 || text.front() != u'#') {
+        return false;
+    }
+    for (const auto character : text.mid(1)) {
+        const auto digit = character.unicode();
+        const bool hex = (digit >= u'0' && digit <= u'9') || (digit >= u'a' && digit <= u'f') ||
+                         (digit >= u'A' && digit <= u'F');
+        if (!hex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int decimalsForStep(double step) {
+    if (!(step > 0) || !std::isfinite(step) || step >= 1) {
+        return 0;
+    }
+    // The tolerance keeps a step such as 0.01, whose logarithm is held a hair off -2, at two.
+    constexpr double tolerance = 1e-9;
+    return std::max(1, static_cast<int>(std::ceil(-std::log10(step) - tolerance)));
+}
+
+void setStyleClass(QWidget* widget, const QString& classes) {
+    if (widget->property("class").toString() == classes) {
+        return;
+    }
+    widget->setProperty("class", classes);
+    // Rules such as `*[class~="banner-error"] QLabel` style the children too.
+    auto restyled = widget->findChildren<QWidget*>();
+    restyled.prepend(widget);
+    for (auto* each : restyled) {
+        each->style()->unpolish(each);
+        each->style()->polish(each);
+        each->update();
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QWidget;
+
+namespace quorvane {
+
+// `value` raised to `lower`, then lowered to `upper`: when the bounds cross, `upper` wins.
+double clamp(double value, double lower, double upper);
+
+// "#" and exactly six hexadecimal digits of either case, nothing else.
+bool isHexColour(QStringView text);
+
+// Decimals a slider of this step shows: none for a step of 1 or more (or no usable step), else
+// the smallest whole number not below -log10(step), at least one (0.5 -> 1, 0.05 -> 2, 0.01 -> 2).
+int decimalsForStep(double step);
+
+// Gives `widget` the style classes the style sheet selects on (`*[class~="banner-error"]`), space
+// separated as in "banner banner-error", and restyles it and its children at once.
+void setStyleClass(QWidget* widget, const QString& classes);
+
+} // namespace quorvane
