@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EventHub.h"
+#include "LinkEvents.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -32,7 +32,9 @@ inline constexpr quint32 indicatorBaudRate = 115200;
 // The host's serial bridge as the link sees it: at most one open port, text out as given, text
 // back in chunks as read. Every command fails with the host's own text ("no port is open",
 // "cannot open {path}: {error}", ...), which the user interface shows unchanged.
-class SerialHost {
+// Its link events: each chunk of received text, never empty, in the order read; and
+// "{path} disconnected: {error}", once, when the open port fails while reading.
+class SerialHost : public LinkEvents {
 public:
     SerialHost() = default;
     SerialHost(const SerialHost&) = delete;
@@ -49,19 +51,6 @@ public:
     virtual QCoro::Task<> writePort(QString data) = 0;
     // Closing with nothing open is not an error.
     virtual QCoro::Task<> closePort() = 0;
-
-    // Each chunk of received text, never empty, in the order read.
-    EventHub<QString>::Removal onData(EventHub<QString>::Callback listener) {
-        return data_.on(std::move(listener));
-    }
-    // "{path} disconnected: {error}", once, when the open port fails while reading.
-    EventHub<QString>::Removal onClosed(EventHub<QString>::Callback listener) {
-        return closed_.on(std::move(listener));
-    }
-
-protected:
-    EventHub<QString> data_;
-    EventHub<QString> closed_;
 };
 
 } // namespace quorvane

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "EventHub.h"
+#include "LinkEvents.h"
 #include "PortInfo.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -15,7 +15,7 @@ enum class TransportKind { Native, Web };
 
 // One serial link as the user interface sees it: it moves text and knows nothing of the
 // indicator's command line. Failures are thrown as `Error` with the link's own message.
-class Transport {
+class Transport : public LinkEvents {
 public:
     Transport() = default;
     Transport(const Transport&) = delete;
@@ -32,17 +32,6 @@ public:
     virtual QCoro::Task<> close() = 0;
     // Done when the link has taken the text.
     virtual QCoro::Task<> write(QString text) = 0;
-
-    // Each piece of received text as it arrives; piece boundaries are arbitrary.
-    EventHub<QString>::Removal onData(EventHub<QString>::Callback listener) { return data_.on(std::move(listener)); }
-    // Why the link was lost.
-    EventHub<QString>::Removal onClosed(EventHub<QString>::Callback listener) {
-        return closed_.on(std::move(listener));
-    }
-
-protected:
-    EventHub<QString> data_;
-    EventHub<QString> closed_;
 };
 
 } // namespace quorvane
