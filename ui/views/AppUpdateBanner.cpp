@@ -1,0 +1,89 @@
+#include "AppUpdateBanner.h"
+
+#include "AppUpdateState.h"
+#include "Messages.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace quorvane {
+
+AppUpdateBanner::AppUpdateBanner(AppUpdateState& update, QWidget* parent)
+    : QWidget(parent)
+    , update_(&update)
+    , text_(new QLabel(this))
+    , action_(new QPushButton)
+    , dismiss_(new QPushButton(QStringLiteral("×"))) {
+    setObjectName(QStringLiteral("appUpdateBanner"));
+    setProperty("class", QStringLiteral("banner banner-info"));
+    // The style sheet paints the banner's tint on this plain widget.
+    setAttribute(Qt::WA_StyledBackground);
+
+    text_->setObjectName(QStringLiteral("appUpdateText"));
+    text_->setWordWrap(true);
+    text_->setTextFormat(Qt::PlainText);
+
+    auto* actions = new QWidget(this);
+    actions->setObjectName(QStringLiteral("appUpdateActions"));
+    actions->setProperty("class", QStringLiteral("banner-actions"));
+    auto* actionsLayout = new QHBoxLayout(actions);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    action_->setObjectName(QStringLiteral("appUpdateInstall"));
+    action_->setProperty("class", QStringLiteral("banner-action"));
+    dismiss_->setObjectName(QStringLiteral("appUpdateDismiss"));
+    dismiss_->setProperty("class", QStringLiteral("banner-close"));
+    dismiss_->setFlat(true);
+    actionsLayout->addWidget(action_);
+    actionsLayout->addWidget(dismiss_);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(text_, 1);
+    layout->addWidget(actions);
+
+    connect(action_, &QPushButton::clicked, this, [this] {
+        if (update_) {
+            update_->install(blocked_);
+        }
+    });
+    connect(dismiss_, &QPushButton::clicked, this, [this] {
+        if (update_) {
+            update_->dismiss();
+        }
+    });
+    connect(&update, &AppUpdateState::changed, this, &AppUpdateBanner::refresh);
+    refresh();
+}
+
+void AppUpdateBanner::setBlocked(bool blocked) {
+    if (blocked_ != blocked) {
+        blocked_ = blocked;
+        refresh();
+    }
+}
+
+void AppUpdateBanner::refresh() {
+    const bool offered = update_ && update_->pending();
+    setHidden(!offered || blocked_);
+    if (!offered) {
+        return;
+    }
+    const auto state = update_->state();
+    const bool installing = state == AppUpdateState::InstallState::Installing;
+    text_->setText(state == AppUpdateState::InstallState::Failed
+                       ? message("appUpdateFailed")
+                       : message("appUpdateAvailable", {{u"version", update_->pending()->version}}));
+    action_->setText(message(installing ? "appUpdateInstalling" : "appUpdateInstall"));
+    action_->setEnabled(!installing && !blocked_);
+    dismiss_->setAccessibleName(message("dismiss"));
+}
+
+void AppUpdateBanner::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        refresh();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace quorvane
