@@ -1,0 +1,709 @@
+#include "DeviceStore.h"
+
+#include "BoundedWait.h"
+#include "BundledFirmware.h"
+#include "FirmwareCommands.h"
+#include "SimulatedDevice.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+#include <utility>
+
+namespace quorvane {
+namespace {
+
+const auto noComebackText = QStringLiteral(
+    "the device did not come back after rebooting. It restores the previous firmware by itself if the new "
+    "one does not start; reconnect once it has.");
+
+// A channel together with the transport it writes to: whoever still holds the channel keeps the
+// transport alive too, also after the store is gone.
+struct ChannelOverTransport {
+    ChannelOverTransport(std::shared_ptr<Transport> link, DeviceChannelTiming timing)
+        : transport(std::move(link))
+        , channel(*transport, timing) {}
+
+    std::shared_ptr<Transport> transport;
+    DeviceChannel channel;
+};
+
+QCoro::Task<bool> saveConfirmed(std::shared_ptr<DeviceChannel> channel) {
+    co_await channel->save();
+    co_return true;
+}
+
+QCoro::Task<std::optional<FirmwareStatus>> confirmThenReadStatus(std::shared_ptr<DeviceChannel> channel) {
+    co_await quorvane::confirmFirmware(channel);
+    co_return co_await firmwareStatus(channel);
+}
+
+// The set command that carries one field of the draft.
+QCoro::Task<QStringList> sendField(std::shared_ptr<DeviceChannel> channel, ConfigField field,
+                                   DeviceConfig draft) {
+    switch (field) {
+    case ConfigField::ThreshOrange:
+        return channel->setThreshold(QStringLiteral("orange"), draft.threshOrange);
+    case ConfigField::ThreshRed:
+        return channel->setThreshold(QStringLiteral("red"), draft.threshRed);
+    case ConfigField::ThreshMax:
+        return channel->setThreshold(QStringLiteral("max"), draft.threshMax);
+    case ConfigField::ColorGreen:
+        return channel->setColor(QStringLiteral("green"), draft.colorGreen);
+    case ConfigField::ColorOrange:
+        return channel->setColor(QStringLiteral("orange"), draft.colorOrange);
+    case ConfigField::ColorRed:
+        return channel->setColor(QStringLiteral("red"), draft.colorRed);
+    case ConfigField::ColorMax:
+        return channel->setColor(QStringLiteral("max"), draft.colorMax);
+    case ConfigField::Brightness:
+        return channel->setBrightness(draft.brightness);
+    case ConfigField::Averaging:
+        return channel->setAveraging(draft.averaging);
+    case ConfigField::Smoothing:
+        return channel->setSmoothing(draft.smoothing);
+    }
+    throw Error(QStringLiteral("unknown setting"));
+}
+
+} // namespace
+
+DeviceStore::DeviceStore(std::unique_ptr<Transport> transport, DeviceStoreTiming timing,
+                         QString bundledFirmwarePath, QObject* parent)
+    : QObject(parent)
+    , timing_(timing)
+    , transport_(std::move(transport))
+    , firmwareLoader_(std::make_shared<BundledFirmware>(std::move(bundledFirmwarePath))) {
+    notifyTimer_.setSingleShot(true);
+    notifyTimer_.setInterval(0);
+    QObject::connect(&notifyTimer_, &QTimer::timeout, this, &DeviceStore::flush);
+
+    portTimer_.setInterval(timing_.portListing);
+    QObject::connect(&portTimer_, &QTimer::timeout, this, [this] { refreshPorts(); });
+    levelTimer_.setInterval(timing_.levelPoll);
+    QObject::connect(&levelTimer_, &QTimer::timeout, this, [this] { pollLevel(); });
+    batteryTimer_.setInterval(timing_.batteryPoll);
+    QObject::connect(&batteryTimer_, &QTimer::timeout, this, [this] { pollBattery(); });
+
+    stopWatchingClosed_ = transport_->onClosed([this](const QString& reason) { linkLost(reason); });
+    loadBundledFirmware(this, firmwareLoader_);
+    restartPortListing();
+}
+
+DeviceStore::~DeviceStore() {
+    stopWatchingClosed_();
+    if (const auto channel = std::exchange(channel_, nullptr)) {
+        channel->dispose();
+    }
+    closeQuietly(transport_);
+}
+
+bool DeviceStore::isMock() const {
+    return dynamic_cast<const SimulatedDevice*>(transport_.get()) != nullptr;
+}
+
+bool DeviceStore::webSerialMissing() const {
+    // This edition has no browser serial interface, so a web transport never finds one.
+    return transport_->kind() == TransportKind::Web;
+}
+
+QList<PortInfo> DeviceStore::ports() const {
+    QList<PortInfo> likely;
+    for (const auto& port : allPorts_) {
+        if (port.likelyQuorvane) {
+            likely.append(port);
+        }
+    }
+    return likely;
+}
+
+QList<ConfigField> DeviceStore::dirtyFields() const {
+    QList<ConfigField> dirty;
+    if (!config_ || !draft_) {
+        return dirty;
+    }
+    for (const auto field : fieldOrder_) {
+        if (!sameField(*config_, *draft_, field)) {
+            dirty.append(field);
+        }
+    }
+    return dirty;
+}
+
+void DeviceStore::setError(std::optional<QString> message) {
+    assign(error_, std::move(message));
+}
+
+QCoro::Task<> DeviceStore::refreshPorts() {
+    const QPointer<DeviceStore> alive(this);
+    const auto transport = transport_;
+    std::optional<QList<PortInfo>> listed;
+    std::optional<QString> failure;
+    try {
+        listed = co_await transport->listPorts();
+    } catch (...) {
+        failure = messageOf(std::current_exception());
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (listed) {
+        assign(allPorts_, std::move(*listed));
+    } else {
+        setError(failure);
+    }
+}
+
+QCoro::Task<bool> DeviceStore::connect(std::optional<QString> path) {
+    const QPointer<DeviceStore> alive(this);
+    const auto transport = transport_;
+    const auto identifyTimeout = timing_.identify;
+    setError(std::nullopt);
+    setState(ConnectionState::Connecting);
+
+    std::shared_ptr<DeviceChannel> channel;
+    std::optional<PortInfo> opened;
+    std::optional<DeviceIdentity> identity;
+    std::optional<ConfigReadout> readout;
+    std::optional<QString> failure;
+    try {
+        opened = co_await transport->open(path);
+        if (!alive) {
+            co_return false;
+        }
+        channel = openChannel();
+        channel_ = channel;
+        co_await channel->sync();
+        try {
+            identity = co_await channel->identify(identifyTimeout);
+        } catch (...) {
+            // The first answer may be lost in what the indicator was still sending.
+        }
+        if (!identity) {
+            co_await channel->sync();
+            identity = co_await channel->identify(identifyTimeout);
+        }
+        readout = co_await channel->config();
+        if (!alive) {
+            co_return false;
+        }
+        if (channel_ != channel) {
+            // The link went while the last reply was on its way.
+            throw Error(QStringLiteral("disconnected"));
+        }
+    } catch (...) {
+        failure = messageOf(std::current_exception());
+    }
+
+    if (failure) {
+        if (channel) {
+            channel->dispose();
+        }
+        if (alive && channel_ == channel) {
+            channel_.reset();
+        }
+        try {
+            co_await transport->close();
+        } catch (...) {
+            // Closing is best effort; the failure that matters is the one above.
+        }
+        if (alive) {
+            setState(ConnectionState::Disconnected);
+            setError(failure);
+        }
+        co_return false;
+    }
+
+    assign(portPath_, std::optional(opened->path));
+    assign(identity_, identity);
+    takeReadout(*readout);
+    assign(draft_, std::optional(readout->config));
+    assign(limits_, readout->limits);
+    setState(ConnectionState::Connected);
+
+    refreshPorts();
+
+    std::optional<FirmwareStatus> status;
+    try {
+        status = co_await firmwareStatus(channel);
+    } catch (...) {
+        // An indicator without firmware status is still connected.
+    }
+    if (!alive) {
+        co_return false;
+    }
+    if (channel_ == channel) {
+        setFirmware(status);
+    }
+    co_return true;
+}
+
+QCoro::Task<> DeviceStore::disconnect() {
+    const QPointer<DeviceStore> alive(this);
+    const auto transport = transport_;
+    co_await resumeLive();
+    if (!alive) {
+        co_return;
+    }
+    resetLink();
+    autoUpdateGuard_ = {};
+    assign(updateFailure_, std::optional<UpdateFailure>());
+    try {
+        co_await transport->close();
+    } catch (...) {
+        // The link is gone for the store either way.
+    }
+}
+
+void DeviceStore::updateDraft(const DeviceConfigPatch& patch) {
+    if (draft_) {
+        assign(draft_, std::optional(patched(*draft_, patch)));
+    }
+}
+
+QCoro::Task<bool> DeviceStore::apply() {
+    const auto channel = channel_;
+    const auto dirty = dirtyFields();
+    if (!channel || dirty.isEmpty()) {
+        co_return true;
+    }
+    const QPointer<DeviceStore> alive(this);
+    const DeviceConfig draft = *draft_;
+    setBusy(true);
+    setError(std::nullopt);
+
+    std::optional<ConfigReadout> readout;
+    std::optional<QString> failure;
+    try {
+        for (const auto field : dirty) {
+            co_await sendField(channel, field, draft);
+        }
+        readout = co_await channel->config();
+    } catch (...) {
+        failure = messageOf(std::current_exception());
+    }
+    if (!alive) {
+        co_return false;
+    }
+    if (readout) {
+        takeReadout(*readout);
+        assign(draft_, std::optional(readout->config));
+        assign(limits_, readout->limits);
+        setBusy(false);
+        co_return true;
+    }
+
+    setError(failure);
+    // The fields the indicator took stop being dirty; the draft keeps the user's values.
+    try {
+        readout = co_await channel->config();
+    } catch (...) {
+        // The banner already says what went wrong.
+    }
+    if (!alive) {
+        co_return false;
+    }
+    if (readout) {
+        takeReadout(*readout);
+    }
+    setBusy(false);
+    co_return false;
+}
+
+QCoro::Task<> DeviceStore::holdColor(QString colour) {
+    const auto channel = channel_;
+    if (!channel) {
+        co_return;
+    }
+    const QPointer<DeviceStore> alive(this);
+    ledHeld_ = true;
+    std::optional<QString> failure;
+    try {
+        co_await channel->ledHold(colour);
+    } catch (...) {
+        failure = messageOf(std::current_exception());
+    }
+    if (alive && failure) {
+        setError(failure);
+    }
+}
+
+QCoro::Task<> DeviceStore::resumeLive() {
+    const auto channel = channel_;
+    if (!channel || !ledHeld_) {
+        co_return;
+    }
+    ledHeld_ = false;
+    try {
+        co_await channel->ledAuto();
+    } catch (...) {
+        // The light follows the level again by itself at its next restart.
+    }
+}
+
+QCoro::Task<bool> DeviceStore::save() {
+    const auto saved = co_await run<bool>(saveConfirmed);
+    co_return saved.value_or(false);
+}
+
+QCoro::Task<std::optional<QString>> DeviceStore::runFirmwareUpdate(FirmwareImage image) {
+    const auto channel = channel_;
+    if (!channel) {
+        co_return QStringLiteral("no device is connected");
+    }
+    const QPointer<DeviceStore> alive(this);
+    const auto transport = transport_;
+    const auto timing = timing_;
+    const auto rememberedPath = portPath_;
+    const qint64 total = image.payload.size();
+    setBusy(true);
+    setError(std::nullopt);
+    setUpdate(UpdateProgress{UpdatePhase::Uploading, 0, total});
+    // A reported chunk size of 0 cannot cut anything; the indicator's usual size stands in.
+    int chunkBytes = firmware_ ? static_cast<int>(firmware_->chunkBytes) : 1024;
+    if (chunkBytes < 1) {
+        chunkBytes = 1024;
+    }
+
+    std::optional<QString> failure;
+    try {
+        const UploadProgress progress = [alive, total](qint64 done, qint64) {
+            if (alive) {
+                alive->setUpdate(UpdateProgress{UpdatePhase::Uploading, done, total});
+            }
+        };
+        auto upload = uploadFirmware(channel, image, progress, chunkBytes);
+        co_await std::move(upload);
+        if (!alive) {
+            co_return std::nullopt;
+        }
+        setUpdate(UpdateProgress{UpdatePhase::Installing, total, total});
+        expectingReboot_ = true;
+        co_await installFirmware(channel);
+    } catch (...) {
+        failure = messageOf(std::current_exception());
+    }
+    if (!alive) {
+        co_return failure;
+    }
+    if (failure) {
+        expectingReboot_ = false;
+        setUpdate(std::nullopt);
+        setBusy(false);
+        co_await refreshFirmware();
+        co_return failure;
+    }
+
+    setUpdate(UpdateProgress{UpdatePhase::Reconnecting, 0, 0});
+    if (const auto current = std::exchange(channel_, nullptr)) {
+        current->dispose();
+    }
+    setState(ConnectionState::Disconnected);
+    try {
+        co_await transport->close();
+    } catch (...) {
+        // The indicator is restarting; the link is going anyway.
+    }
+    if (!alive) {
+        co_return std::nullopt;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + timing.reconnectDeadline;
+    bool back = false;
+    while (!back && std::chrono::steady_clock::now() < deadline) {
+        co_await QCoro::sleepFor(timing.reconnectPause);
+        if (!alive) {
+            co_return std::nullopt;
+        }
+        co_await refreshPorts();
+        if (!alive) {
+            co_return std::nullopt;
+        }
+        back = co_await connect(rememberedPath);
+        if (!alive) {
+            co_return std::nullopt;
+        }
+    }
+    expectingReboot_ = false;
+    if (!back) {
+        setUpdate(std::nullopt);
+        setBusy(false);
+        co_return noComebackText;
+    }
+
+    setUpdate(UpdateProgress{UpdatePhase::Confirming, 0, 0});
+    const auto reopened = channel_;
+    if (reopened) {
+        std::optional<QString> confirmFailure;
+        try {
+            co_await quorvane::confirmFirmware(reopened);
+        } catch (...) {
+            confirmFailure = messageOf(std::current_exception());
+        }
+        if (!alive) {
+            co_return std::nullopt;
+        }
+        if (confirmFailure) {
+            setError(confirmFailure);
+        }
+        std::optional<std::optional<FirmwareStatus>> status;
+        std::optional<QString> readFailure;
+        try {
+            status.emplace(co_await firmwareStatus(reopened));
+        } catch (...) {
+            readFailure = messageOf(std::current_exception());
+        }
+        if (!alive) {
+            co_return std::nullopt;
+        }
+        if (status) {
+            setFirmware(*status);
+        } else {
+            setError(readFailure);
+        }
+    } else {
+        // Lost again right after coming back: nothing is left to confirm on.
+        setError(QStringLiteral("device is disconnected"));
+    }
+    setUpdate(UpdateProgress{UpdatePhase::Done, 0, 0});
+    setBusy(false);
+    co_return std::nullopt;
+}
+
+void DeviceStore::retryUpdate() {
+    autoUpdateGuard_.attemptedFor.reset();
+    assign(updateFailure_, std::optional<UpdateFailure>());
+    ++retryCount_;
+    markChanged();
+    noteTriggerInput();
+}
+
+QCoro::Task<> DeviceStore::confirmFirmware() {
+    const QPointer<DeviceStore> alive(this);
+    const auto status = co_await run<std::optional<FirmwareStatus>>(confirmThenReadStatus);
+    if (alive && status) {
+        setFirmware(*status);
+    }
+}
+
+QCoro::Task<> DeviceStore::refreshFirmware() {
+    const QPointer<DeviceStore> alive(this);
+    const auto status = co_await run<std::optional<FirmwareStatus>>(firmwareStatus);
+    if (alive && status) {
+        setFirmware(*status);
+    }
+}
+
+QCoro::Task<> DeviceStore::releaseForClose() {
+    if (state_ != ConnectionState::Connected || !ledHeld_ || !channel_) {
+        co_return;
+    }
+    auto release = resumeLive();
+    co_await finishesWithin(std::move(release), timing_.closeRelease);
+}
+
+QCoro::Task<> DeviceStore::loadBundledFirmware(QPointer<DeviceStore> store,
+                                               std::shared_ptr<BundledFirmware> loader) {
+    auto image = co_await loader->load();
+    if (store) {
+        store->assign(store->bundledFirmware_, std::move(image));
+        store->noteTriggerInput();
+    }
+}
+
+QCoro::Task<> DeviceStore::closeQuietly(std::shared_ptr<Transport> transport) {
+    try {
+        co_await transport->close();
+    } catch (...) {
+        // Nothing is waiting for this close.
+    }
+}
+
+std::shared_ptr<DeviceChannel> DeviceStore::openChannel() const {
+    const auto link = std::make_shared<ChannelOverTransport>(transport_, timing_.channel);
+    return std::shared_ptr<DeviceChannel>(link, &link->channel);
+}
+
+void DeviceStore::linkLost(const QString& reason) {
+    if (!expectingReboot_) {
+        setError(reason);
+    }
+    resetLink();
+    closeQuietly(transport_);
+}
+
+void DeviceStore::resetLink() {
+    if (const auto channel = std::exchange(channel_, nullptr)) {
+        channel->dispose();
+    }
+    assign(identity_, std::optional<DeviceIdentity>());
+    assign(battery_, std::optional<BatteryStatus>());
+    assign(dba_, std::optional<double>());
+    assign(config_, std::optional<DeviceConfig>());
+    assign(draft_, std::optional<DeviceConfig>());
+    fieldOrder_.clear();
+    setFirmware(std::nullopt);
+    assign(portPath_, std::optional<QString>());
+    assign(warmingUp_, true);
+    assign(limits_, defaultLimits());
+    noteTriggerInput();
+    setState(ConnectionState::Disconnected);
+}
+
+void DeviceStore::setState(ConnectionState state) {
+    if (state_ == state) {
+        return;
+    }
+    state_ = state;
+    markChanged();
+    noteTriggerInput();
+    if (state_ == ConnectionState::Connected) {
+        startPolling();
+    } else {
+        stopPolling();
+    }
+    restartPortListing();
+}
+
+void DeviceStore::restartPortListing() {
+    portTimer_.stop();
+    if (transport_->canEnumerate() && state_ != ConnectionState::Connected) {
+        refreshPorts();
+        portTimer_.start();
+    }
+}
+
+void DeviceStore::startPolling() {
+    ++pollGeneration_;
+    levelInFlight_ = false;
+    batteryInFlight_ = false;
+    levelTimer_.start();
+    batteryTimer_.start();
+    pollLevel();
+    pollBattery();
+}
+
+void DeviceStore::stopPolling() {
+    ++pollGeneration_;
+    levelTimer_.stop();
+    batteryTimer_.stop();
+}
+
+QCoro::Task<> DeviceStore::pollLevel() {
+    const auto channel = channel_;
+    if (!levelTimer_.isActive() || levelInFlight_ || busy_ || !channel) {
+        co_return;
+    }
+    const QPointer<DeviceStore> alive(this);
+    const auto generation = pollGeneration_;
+    levelInFlight_ = true;
+    std::optional<std::optional<double>> reading;
+    try {
+        reading.emplace(co_await channel->dba());
+    } catch (...) {
+        // A missed reading is followed by the next one.
+    }
+    if (!alive || generation != pollGeneration_) {
+        co_return;
+    }
+    levelInFlight_ = false;
+    if (reading) {
+        assign(warmingUp_, !reading->has_value());
+        if (*reading) {
+            assign(dba_, *reading);
+        }
+    }
+}
+
+QCoro::Task<> DeviceStore::pollBattery() {
+    const auto channel = channel_;
+    if (!batteryTimer_.isActive() || batteryInFlight_ || busy_ || !channel) {
+        co_return;
+    }
+    const QPointer<DeviceStore> alive(this);
+    const auto generation = pollGeneration_;
+    batteryInFlight_ = true;
+    std::optional<BatteryStatus> status;
+    try {
+        status = co_await channel->battery();
+    } catch (...) {
+        // A missed reading is followed by the next one.
+    }
+    if (!alive || generation != pollGeneration_) {
+        co_return;
+    }
+    batteryInFlight_ = false;
+    if (status) {
+        assign(battery_, status);
+    }
+}
+
+void DeviceStore::setBusy(bool busy) {
+    assign(busy_, busy);
+}
+
+void DeviceStore::setUpdate(std::optional<UpdateProgress> update) {
+    assign(update_, std::move(update));
+}
+
+void DeviceStore::setFirmware(std::optional<FirmwareStatus> status) {
+    if (!(firmware_ == status)) {
+        firmware_ = std::move(status);
+        markChanged();
+        noteTriggerInput();
+    }
+}
+
+void DeviceStore::takeReadout(const ConfigReadout& readout) {
+    fieldOrder_ = readout.order;
+    assign(config_, std::optional(readout.config));
+}
+
+void DeviceStore::evaluateAutoUpdate() {
+    if (state_ != ConnectionState::Connected || !identity_ || !bundledFirmware_ || autoUpdateGuard_.running ||
+        updateDecision().kind != UpdateKind::Update) {
+        return;
+    }
+    const auto key = identity_->id + u'@' + bundledFirmware_->version;
+    if (autoUpdateGuard_.attemptedFor == key) {
+        return;
+    }
+    autoUpdateGuard_ = AutoUpdateGuard{true, key};
+    assign(updateFailure_, std::optional<UpdateFailure>());
+    autoUpdate(*bundledFirmware_);
+}
+
+QCoro::Task<> DeviceStore::autoUpdate(FirmwareImage image) {
+    const QPointer<DeviceStore> alive(this);
+    const auto failure = co_await runFirmwareUpdate(image);
+    if (!alive) {
+        co_return;
+    }
+    autoUpdateGuard_.running = false;
+    if (failure) {
+        assign(updateFailure_, std::optional(UpdateFailure{image.version, failureReason(*failure)}));
+    }
+}
+
+void DeviceStore::markChanged() {
+    changedPending_ = true;
+    if (!notifyTimer_.isActive()) {
+        notifyTimer_.start();
+    }
+}
+
+void DeviceStore::noteTriggerInput() {
+    triggerPending_ = true;
+    markChanged();
+}
+
+void DeviceStore::flush() {
+    if (std::exchange(triggerPending_, false)) {
+        evaluateAutoUpdate();
+    }
+    if (std::exchange(changedPending_, false)) {
+        Q_EMIT changed();
+    }
+}
+
+} // namespace quorvane

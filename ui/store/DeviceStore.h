@@ -1,0 +1,232 @@
+#pragma once
+
+#include "BundledFirmwarePath.h"
+#include "ConnectionState.h"
+#include "DeviceChannel.h"
+#include "DeviceConfigPatch.h"
+#include "DeviceModel.h"
+#include "DeviceStoreTiming.h"
+#include "Error.h"
+#include "FirmwareImage.h"
+#include "FirmwareStatus.h"
+#include "PortInfo.h"
+#include "ReplyGrammar.h"
+#include "Transport.h"
+#include "UpdateFailure.h"
+#include "UpdateProgress.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvane {
+
+class BundledFirmware;
+
+// The one owner of device state: the transport for its whole life, the channel of the open link,
+// and everything known about the connected indicator. Views read the fields below and redraw on
+// `changed()`, which comes once per batch of changes, after the event loop's current turn.
+//
+// The operations never throw: a failure's message goes to `error`. Every coroutine the store
+// starts guards itself against the store's destruction, and holds the channel and the transport it
+// uses, so the store may be destroyed at any point, also while a poll, a connect or an update waits.
+class DeviceStore : public QObject {
+    Q_OBJECT
+
+public:
+    // An asynchronous step on the channel, for `run`.
+    template <typename T>
+    using ChannelOperation = std::function<QCoro::Task<T>(std::shared_ptr<DeviceChannel>)>;
+
+    // `transport` comes from `createTransport`; `bundledFirmwarePath` names the built-in image.
+    explicit DeviceStore(std::unique_ptr<Transport> transport, DeviceStoreTiming timing = {},
+                         QString bundledFirmwarePath = quorvane::bundledFirmwarePath(),
+                         QObject* parent = nullptr);
+    // Disposes of the channel and starts closing the transport, ignoring a failure.
+    ~DeviceStore() override;
+    DeviceStore(const DeviceStore&) = delete;
+    DeviceStore& operator=(const DeviceStore&) = delete;
+
+    // Published fields.
+    TransportKind transportKind() const { return transport_->kind(); }
+    bool isMock() const;
+    bool canEnumerate() const { return transport_->canEnumerate(); }
+    bool webSerialMissing() const;
+    ConnectionState state() const { return state_; }
+    // The listed ports that look like an indicator, in the order of the listing.
+    QList<PortInfo> ports() const;
+    const std::optional<QString>& portPath() const { return portPath_; }
+    const std::optional<DeviceIdentity>& identity() const { return identity_; }
+    const std::optional<BatteryStatus>& battery() const { return battery_; }
+    const std::optional<double>& dba() const { return dba_; }
+    bool warmingUp() const { return warmingUp_; }
+    const std::optional<DeviceConfig>& config() const { return config_; }
+    const std::optional<DeviceConfig>& draft() const { return draft_; }
+    const DeviceLimits& limits() const { return limits_; }
+    // The settings the draft changes, in the order the indicator listed them.
+    QList<ConfigField> dirtyFields() const;
+    const std::optional<FirmwareStatus>& firmware() const { return firmware_; }
+    const std::optional<FirmwareImage>& bundledFirmware() const { return bundledFirmware_; }
+    const std::optional<UpdateProgress>& update() const { return update_; }
+    UpdateDecision updateDecision() const { return decideUpdate(bundledFirmware_, firmware_); }
+    // An update is under way and covers the window.
+    bool updateBlocking() const { return update_ && update_->phase != UpdatePhase::Done; }
+    const std::optional<UpdateFailure>& updateFailure() const { return updateFailure_; }
+    const std::optional<QString>& error() const { return error_; }
+    bool busy() const { return busy_; }
+
+    // Plain fields: they change without a redraw.
+    const QList<PortInfo>& allPorts() const { return allPorts_; }
+    bool ledHeld() const { return ledHeld_; }
+    bool expectingReboot() const { return expectingReboot_; }
+
+    // None hides the banner.
+    void setError(std::optional<QString> message);
+    QCoro::Task<> refreshPorts();
+    // True once the indicator is identified and its settings read. Without a path the transport
+    // lets the user choose (a transport that cannot enumerate).
+    QCoro::Task<bool> connect(std::optional<QString> path);
+    QCoro::Task<> disconnect();
+    // Without a draft nothing happens.
+    void updateDraft(const DeviceConfigPatch& patch);
+    // One set command per dirty field, then the settings read again; false on a failure.
+    QCoro::Task<bool> apply();
+    QCoro::Task<> holdColor(QString colour);
+    QCoro::Task<> resumeLive();
+    // True when the indicator confirmed the save; false without a channel or on a failure.
+    QCoro::Task<bool> save();
+    // The operation's result, or none without a channel or on a failure; holds `busy` meanwhile.
+    template <typename T>
+    QCoro::Task<std::optional<T>> run(ChannelOperation<T> operation);
+
+    // The whole update: upload, install, reconnect, confirm. The failure text, or none.
+    QCoro::Task<std::optional<QString>> runFirmwareUpdate(FirmwareImage image);
+    // Allows one more automatic attempt for the connected indicator.
+    void retryUpdate();
+    QCoro::Task<> confirmFirmware();
+    QCoro::Task<> refreshFirmware();
+
+    // The window is about to close: releases a held colour, waiting for it no longer than the
+    // timing's `closeRelease`. Returns at once, having sent nothing, when no colour is held.
+    QCoro::Task<> releaseForClose();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct AutoUpdateGuard {
+        bool running = false;
+        std::optional<QString> attemptedFor;
+    };
+
+    static QCoro::Task<> loadBundledFirmware(QPointer<DeviceStore> store,
+                                             std::shared_ptr<BundledFirmware> loader);
+    static QCoro::Task<> closeQuietly(std::shared_ptr<Transport> transport);
+
+    std::shared_ptr<DeviceChannel> openChannel() const;
+    void linkLost(const QString& reason);
+    void resetLink();
+    void setState(ConnectionState state);
+    void restartPortListing();
+    void startPolling();
+    void stopPolling();
+    QCoro::Task<> pollLevel();
+    QCoro::Task<> pollBattery();
+    void setBusy(bool busy);
+    void setUpdate(std::optional<UpdateProgress> update);
+    void setFirmware(std::optional<FirmwareStatus> status);
+    void takeReadout(const ConfigReadout& readout);
+    void evaluateAutoUpdate();
+    QCoro::Task<> autoUpdate(FirmwareImage image);
+    void markChanged();
+    void noteTriggerInput();
+    void flush();
+
+    template <typename T>
+    void assign(T& field, T value) {
+        if (!(field == value)) {
+            field = std::move(value);
+            markChanged();
+        }
+    }
+
+    const DeviceStoreTiming timing_;
+    // Shared with the coroutines that still use it, so that none outlives it.
+    const std::shared_ptr<Transport> transport_;
+    const std::shared_ptr<BundledFirmware> firmwareLoader_;
+    EventHub<QString>::Removal stopWatchingClosed_;
+
+    ConnectionState state_ = ConnectionState::Disconnected;
+    QList<PortInfo> allPorts_;
+    std::optional<QString> portPath_;
+    std::optional<DeviceIdentity> identity_;
+    std::optional<BatteryStatus> battery_;
+    std::optional<double> dba_;
+    bool warmingUp_ = true;
+    std::optional<DeviceConfig> config_;
+    std::optional<DeviceConfig> draft_;
+    QList<ConfigField> fieldOrder_;
+    DeviceLimits limits_ = defaultLimits();
+    std::optional<FirmwareStatus> firmware_;
+    std::optional<FirmwareImage> bundledFirmware_;
+    std::optional<UpdateProgress> update_;
+    std::optional<UpdateFailure> updateFailure_;
+    std::optional<QString> error_;
+    bool busy_ = false;
+
+    std::shared_ptr<DeviceChannel> channel_;
+    bool ledHeld_ = false;
+    bool expectingReboot_ = false;
+    AutoUpdateGuard autoUpdateGuard_;
+    int retryCount_ = 0;
+
+    QTimer portTimer_;
+    QTimer levelTimer_;
+    QTimer batteryTimer_;
+    // Replies of an earlier polling period change nothing.
+    quint64 pollGeneration_ = 0;
+    bool levelInFlight_ = false;
+    bool batteryInFlight_ = false;
+
+    // One `changed()` per turn of the event loop.
+    QTimer notifyTimer_;
+    bool changedPending_ = false;
+    bool triggerPending_ = false;
+};
+
+template <typename T>
+QCoro::Task<std::optional<T>> DeviceStore::run(ChannelOperation<T> operation) {
+    const auto channel = channel_;
+    if (!channel) {
+        co_return std::nullopt;
+    }
+    const QPointer<DeviceStore> alive(this);
+    setBusy(true);
+    setError(std::nullopt);
+    std::optional<T> result;
+    std::optional<QString> failure;
+    try {
+        auto step = operation(channel);
+        result.emplace(co_await std::move(step));
+    } catch (...) {
+        failure = messageOf(std::current_exception());
+    }
+    if (!alive) {
+        co_return std::nullopt;
+    }
+    if (failure) {
+        setError(failure);
+    }
+    setBusy(false);
+    co_return result;
+}
+
+} // namespace quorvane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvane {
+
+// The last automatic firmware update that failed: the image version it was installing and why.
+struct UpdateFailure {
+    QString version;
+    // Without trailing whitespace or a final full stop; the panel adds its own.
+    QString reason;
+
+    friend bool operator==(const UpdateFailure&, const UpdateFailure&) = default;
+};
+
+// `text` without its trailing whitespace and without one full stop directly before it.
+QString failureReason(const QString& text);
+
+} // namespace quorvane
