@@ -18,15 +18,6 @@ constexpr int patience = 30000; // ms
 const QString packagePath = QString::fromLatin1(UpdateBench::packagePath);
 const QString feedPath = QString::fromLatin1(UpdateBench::feedPath);
 
-// A closed port on loopback: connections to it are refused.
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 } // namespace
 
 class UpdateServiceTest : public QObject {

@@ -1,0 +1,35 @@
+#include "AppUpdateSourceAdapter.h"
+
+#include <utility>
+
+namespace quorvane::host {
+namespace {
+
+// The service and the update are parameters, so the coroutine frame keeps them for as long as
+// the installation runs.
+QCoro::Task<> installAndRestart(std::shared_ptr<UpdateService> service, AvailableUpdate update) {
+    co_await service->downloadAndInstall(std::move(update));
+    service->restart();
+}
+
+} // namespace
+
+AppUpdateSourceAdapter::AppUpdateSourceAdapter(std::shared_ptr<UpdateService> service)
+    : service_(std::move(service)) {
+}
+
+QCoro::Task<std::optional<PendingAppUpdate>> AppUpdateSourceAdapter::check() {
+    // Held by the frame: the adapter may be gone before the answer comes.
+    const std::shared_ptr<UpdateService> service = service_;
+    const std::optional<AvailableUpdate> found = co_await service->check();
+    if (!found) {
+        co_return std::nullopt;
+    }
+    co_return PendingAppUpdate{
+        .version = found->version,
+        .notes = found->notes,
+        .install = [service, update = *found] { return installAndRestart(service, update); },
+    };
+}
+
+} // namespace quorvane::host

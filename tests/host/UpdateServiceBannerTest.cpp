@@ -1,0 +1,171 @@
+#include "AppUpdateBanner.h"
+#include "AppUpdateSourceAdapter.h"
+#include "AppUpdateState.h"
+#include "MessageCatalogue.h"
+#include "UpdateService.h"
+
+#include "host/UpdateServiceBench.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace quorvane;
+using namespace quorvane::host;
+using namespace quorvane::testing;
+using InstallState = AppUpdateState::InstallState;
+
+namespace {
+
+constexpr int patience = 30000; // ms
+
+const QString packagePath = QString::fromLatin1(UpdateBench::packagePath);
+const QString feedPath = QString::fromLatin1(UpdateBench::feedPath);
+
+// The interface's update offer over the real update service, as the window holds it.
+struct Window {
+    AppUpdateState state;
+    QWidget frame;
+    AppUpdateBanner banner{state, &frame};
+    QSignalSpy answered{&state, &AppUpdateState::changed};
+
+    explicit Window(const UpdateBench& bench, UpdateSettings settings)
+        : state(std::make_shared<AppUpdateSourceAdapter>(
+              std::make_shared<UpdateService>(std::move(settings), bench.restartStep()))) {}
+    explicit Window(const UpdateBench& bench)
+        : Window(bench, bench.settings()) {}
+
+    QString text() const { return banner.findChild<QLabel*>(QStringLiteral("appUpdateText"))->text(); }
+    QPushButton* action() const { return banner.findChild<QPushButton*>(QStringLiteral("appUpdateInstall")); }
+};
+
+} // namespace
+
+class UpdateServiceBannerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void aNewerVersionIsOfferedInstalledAndRestarted();
+    void nothingIsOffered_data();
+    void nothingIsOffered();
+    void aFailedInstallShowsTheFailureAndCanBeRetried();
+
+private:
+    std::optional<MessageCatalogue> english_;
+};
+
+void UpdateServiceBannerTest::initTestCase() {
+    english_.emplace(MessageCatalogue::english);
+    english_->install();
+}
+
+void UpdateServiceBannerTest::init() {
+    // Each expected diagnostic line is announced with ignoreMessage; any other one fails the case.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^app update")));
+}
+
+void UpdateServiceBannerTest::aNewerVersionIsOfferedInstalledAndRestarted() {
+    UpdateBench bench;
+    QVERIFY(bench.ready());
+    bench.publish(QStringLiteral("1.2.0"));
+    Window window(bench);
+
+    window.state.checkOnce();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.banner.isHidden(), patience);
+    QCOMPARE(window.text(), QStringLiteral("Version 1.2.0 of this app is available."));
+    QCOMPARE(window.state.pending()->notes, std::optional<QString>(QStringLiteral("Faster start.")));
+    QCOMPARE(bench.server.requestsFor(packagePath), 0);
+
+    QTest::mouseClick(window.action(), Qt::LeftButton);
+    QTest::mouseClick(window.action(), Qt::LeftButton);
+    QCOMPARE(window.action()->text(), QStringLiteral("Installing…"));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.restarts->size(), 1, patience);
+    QCOMPARE(bench.restarts->first().program, bench.installedProgram);
+    QCOMPARE(bench.restarts->first().arguments, bench.settings().arguments);
+    QCOMPARE(readFile(bench.installedProgram), bench.newBytes);
+    QVERIFY(QFileInfo(bench.installedProgram).isExecutable());
+    QCOMPARE(bench.installFolderEntries(), QStringList{QFileInfo(bench.installedProgram).fileName()});
+    QCOMPARE(bench.server.requestsFor(packagePath), 1);
+    QCOMPARE(window.state.state(), InstallState::Installing);
+}
+
+void UpdateServiceBannerTest::nothingIsOffered_data() {
+    QTest::addColumn<QString>("published");   // the feed's version, or the whole feed when not a version
+    QTest::addColumn<QString>("feedAddress"); // "" for the bench's own
+    QTest::addColumn<QString>("diagnostic");  // the expected line, a regular expression; "" for none
+
+    QTest::newRow("same version") << "1.0.4" << QString() << QString();
+    QTest::newRow("older version") << "1.0.0" << QString() << QString();
+    QTest::newRow("malformed feed") << "{\"version\": " << QString()
+                                    << "^app update check failed: malformed update feed: ";
+    QTest::newRow("unreachable server")
+        << "1.2.0" << QStringLiteral("https://127.0.0.1:%1/downloads/app/latest.json").arg(closedPort())
+        << "^app update check failed: download failed: ";
+    QTest::newRow("plain HTTP feed address")
+        << "1.2.0" << QStringLiteral("http://127.0.0.1/downloads/app/latest.json")
+        << "^app update check failed: refused a download that is not HTTPS: http://127.0.0.1/";
+}
+
+void UpdateServiceBannerTest::nothingIsOffered() {
+    QFETCH(QString, published);
+    QFETCH(QString, feedAddress);
+    QFETCH(QString, diagnostic);
+    UpdateBench bench;
+    QVERIFY(bench.ready());
+    if (published.startsWith(u'{')) {
+        bench.server.serve(feedPath, Served{.body = published.toUtf8()});
+    } else {
+        bench.publish(published);
+    }
+    UpdateSettings settings = bench.settings();
+    if (!feedAddress.isEmpty()) {
+        settings.feedUrl = QUrl(feedAddress);
+    }
+    Window window(bench, settings);
+    if (!diagnostic.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(diagnostic));
+    }
+
+    window.state.checkOnce();
+    QTRY_COMPARE_WITH_TIMEOUT(window.answered.count(), 1, patience);
+    QVERIFY(!window.state.pending());
+    QVERIFY(window.banner.isHidden());
+}
+
+void UpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried() {
+    UpdateBench bench;
+    QVERIFY(bench.ready());
+    bench.publish();
+    QByteArray altered = bench.newBytes;
+    altered[0] = char(altered[0] ^ 0x20);
+    bench.server.serve(packagePath, Served{.body = altered});
+    Window window(bench);
+    window.state.checkOnce();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.banner.isHidden(), patience);
+
+    QTest::ignoreMessage(QtWarningMsg, "app update install failed: update signature does not verify");
+    QTest::mouseClick(window.action(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(window.state.state(), InstallState::Failed, patience);
+    QCOMPARE(window.text(), QStringLiteral("The update could not be installed."));
+    QCOMPARE(window.action()->text(), QStringLiteral("Install and restart"));
+    QVERIFY(window.action()->isEnabled());
+    QCOMPARE(readFile(bench.installedProgram), bench.installedBytes);
+    QCOMPARE(bench.installFolderEntries(), QStringList{QFileInfo(bench.installedProgram).fileName()});
+    QVERIFY(bench.restarts->isEmpty());
+
+    bench.server.serve(packagePath, Served{.body = bench.newBytes});
+    QTest::mouseClick(window.action(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.restarts->size(), 1, patience);
+    QCOMPARE(readFile(bench.installedProgram), bench.newBytes);
+    QCOMPARE(bench.server.requestsFor(packagePath), 2);
+}
+
+QTEST_MAIN(UpdateServiceBannerTest)
+#include "UpdateServiceBannerTest.moc"
