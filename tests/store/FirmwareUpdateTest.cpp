@@ -1,0 +1,351 @@
+#include "DeviceStore.h"
+#include "TaskOutcome.h"
+#include "store/ScriptedIndicator.h"
+
+#include <QTest>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+constexpr int patience = 10000; // ms
+constexpr qsizetype payloadBytes = 2500;
+
+const QString portPath = QStringLiteral("/dev/ttyACM0");
+const QString noComeback = QStringLiteral(
+    "the device did not come back after rebooting. It restores the previous firmware by itself if "
+    "the new one does not start; reconnect once it has");
+
+// A store whose built-in image is a 2500-byte 1.0.1, over an indicator running 0.0.9 that boots
+// 1.0.1 when told to install it.
+struct UpdateRig {
+    UpdateRig()
+        : file(QStringLiteral("1.0.1"), payloadBytes)
+        , rig(file.path()) {
+        rig.indicator->installs = QStringLiteral("1.0.1");
+        QObject::connect(rig.store.get(), &DeviceStore::changed, rig.store.get(), [this] {
+            const auto update = rig.store->update();
+            if (update && (progress.isEmpty() || progress.last() != *update)) {
+                progress.append(*update);
+            }
+        });
+    }
+
+    DeviceStore& store() { return *rig.store; }
+    ScriptedIndicator& indicator() { return *rig.indicator; }
+    int count(const QString& prefix) const {
+        int found = 0;
+        for (const auto& command : rig.indicator->heard) {
+            found += command.startsWith(prefix) ? 1 : 0;
+        }
+        return found;
+    }
+    bool connect() {
+        const auto outcome = outcomeOf(rig.store->connect(portPath));
+        return QTest::qWaitFor([&] { return outcome->done; }, patience) && outcome->value.value_or(false);
+    }
+    // The automatic attempt has ended one way or the other.
+    bool settled() const {
+        const auto& store = *rig.store;
+        return !store.busy() &&
+               (store.updateFailure() || (store.update() && store.update()->phase == UpdatePhase::Done));
+    }
+
+    ImageFile file;
+    ScriptedStore rig;
+    QList<UpdateProgress> progress;
+};
+
+// Fails the n-th "fw data" (from 1) with `answer`.
+ScriptedIndicator::Override failChunk(ScriptedIndicator& indicator, int chunk, Answer answer) {
+    return [&indicator, chunk, answer](const QString& command) -> std::optional<Answer> {
+        if (!command.startsWith(QStringLiteral("fw data "))) {
+            return std::nullopt;
+        }
+        int seen = 0;
+        for (const auto& heard : indicator.heard) {
+            seen += heard.startsWith(QStringLiteral("fw data ")) ? 1 : 0;
+        }
+        return seen == chunk ? std::optional(answer) : std::nullopt;
+    };
+}
+
+} // namespace
+
+class FirmwareUpdateTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void updatesByItself() {
+        UpdateRig rig;
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        auto& store = rig.store();
+        QCOMPARE(store.updateFailure(), std::nullopt);
+        QCOMPARE(store.update(), std::optional(UpdateProgress{UpdatePhase::Done, 0, 0}));
+        QCOMPARE(store.state(), ConnectionState::Connected);
+        QCOMPARE(store.firmware()->running.version, QStringLiteral("1.0.1"));
+        QCOMPARE(store.identity()->fw, QStringLiteral("1.0.1"));
+        QCOMPARE(store.updateDecision().kind, UpdateKind::Current);
+        QCOMPARE(store.error(), std::nullopt);
+        QVERIFY(!store.expectingReboot());
+        QVERIFY(!store.updateBlocking());
+
+        const auto image = rig.file.image();
+        QStringList expected{QStringLiteral("fw begin ") + image.headerBase64};
+        for (const auto& chunk : chunkFirmware(image.payload, 1024)) {
+            expected.append(QStringLiteral("fw data %1 %2").arg(chunk.base64, chunk.crcHex));
+        }
+        expected << QStringLiteral("fw end") << QStringLiteral("fw install") << QString()
+                 << QStringLiteral("id") << QStringLiteral("get config") << QStringLiteral("fw info")
+                 << QStringLiteral("fw confirm") << QStringLiteral("fw info");
+        const auto heard = rig.indicator().heardWithoutPolls();
+        QCOMPARE(heard.mid(heard.indexOf(expected.first())), expected);
+
+        const QList<UpdateProgress> phases{{UpdatePhase::Uploading, 0, payloadBytes},
+                                           {UpdatePhase::Uploading, 1024, payloadBytes},
+                                           {UpdatePhase::Uploading, 2048, payloadBytes},
+                                           {UpdatePhase::Uploading, 2500, payloadBytes},
+                                           {UpdatePhase::Installing, payloadBytes, payloadBytes},
+                                           {UpdatePhase::Reconnecting, 0, 0},
+                                           {UpdatePhase::Confirming, 0, 0},
+                                           {UpdatePhase::Done, 0, 0}};
+        // Coalesced notifications may merge neighbours; whatever is seen comes in this order.
+        qsizetype next = 0;
+        for (const auto& seen : std::as_const(rig.progress)) {
+            const auto at = phases.indexOf(seen, next);
+            QVERIFY2(at >= 0, qPrintable(updatePhaseName(seen.phase)));
+            next = at + 1;
+        }
+        QCOMPARE(rig.progress.last(), phases.last());
+
+        // The indicator is current now; evaluating again starts nothing.
+        store.retryUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.indicator().count(QStringLiteral("battery")) >= 10, patience);
+        QCOMPARE(rig.count(QStringLiteral("fw begin")), 1);
+    }
+
+    void failedUpload_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("checksum mismatch") << false << QStringLiteral("chunk checksum mismatch");
+        QTest::newRow("chunk times out") << true << QStringLiteral("timed out waiting for \"%1\"");
+    }
+
+    void failedUpload() {
+        QFETCH(bool, silent);
+        QFETCH(QString, reason);
+        UpdateRig rig;
+        rig.indicator().override = failChunk(
+            rig.indicator(), 2,
+            silent ? Answer::silence() : Answer::say({QStringLiteral("fw error: chunk checksum mismatch")}));
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        auto& store = rig.store();
+        const auto secondChunk = chunkFirmware(rig.file.image().payload, 1024).at(1);
+        const auto expectedReason =
+            silent ? reason.arg(QStringLiteral("fw data %1 %2").arg(secondChunk.base64, secondChunk.crcHex))
+                   : reason;
+        QCOMPARE(store.updateFailure(),
+                 std::optional(UpdateFailure{QStringLiteral("1.0.1"), expectedReason}));
+        QCOMPARE(store.update(), std::nullopt);
+        QCOMPARE(store.state(), ConnectionState::Connected);
+        QVERIFY(!store.expectingReboot());
+        QCOMPARE(rig.count(QStringLiteral("fw abort")), 1);
+        QCOMPARE(rig.count(QStringLiteral("fw data")), 2);
+        QCOMPARE(rig.count(QStringLiteral("fw end")), 0);
+        QCOMPARE(rig.count(QStringLiteral("fw install")), 0);
+        // The status was read again after the failure.
+        QCOMPARE(rig.indicator().heardWithoutPolls().last(), QStringLiteral("fw info"));
+
+        // One automatic attempt per indicator and image, until the user retries.
+        rig.indicator().override = {};
+        QTRY_VERIFY_WITH_TIMEOUT(rig.indicator().count(QStringLiteral("battery")) >= 10, patience);
+        QCOMPARE(rig.count(QStringLiteral("fw begin")), 1);
+        store.retryUpdate();
+        QCOMPARE(store.updateFailure(), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.count(QStringLiteral("fw begin")), 2, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        QCOMPARE(store.updateFailure(), std::nullopt);
+        QCOMPARE(store.firmware()->running.version, QStringLiteral("1.0.1"));
+    }
+
+    void linkLostDuringUpload() {
+        UpdateRig rig;
+        rig.indicator().override = failChunk(rig.indicator(), 2, Answer::silence());
+        QVERIFY(rig.connect());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.count(QStringLiteral("fw data")), 2, patience);
+        rig.rig.transport->signalClosed(QStringLiteral("/dev/ttyACM0 disconnected: unplugged"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        auto& store = rig.store();
+        QCOMPARE(store.updateFailure(),
+                 std::optional(UpdateFailure{QStringLiteral("1.0.1"), QStringLiteral("disconnected")}));
+        QCOMPARE(store.error(), std::optional(QStringLiteral("/dev/ttyACM0 disconnected: unplugged")));
+        QCOMPARE(store.state(), ConnectionState::Disconnected);
+        QCOMPARE(store.update(), std::nullopt);
+        // The abort fails at once on the dropped channel: nothing more reaches the wire.
+        QCOMPARE(rig.count(QStringLiteral("fw abort")), 0);
+
+        // Reconnecting after a lost link keeps the failure and starts no new attempt.
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.indicator().count(QStringLiteral("battery")) >= 10, patience);
+        QCOMPARE(rig.count(QStringLiteral("fw begin")), 1);
+        QVERIFY(store.updateFailure().has_value());
+    }
+
+    void indicatorThatNeverComesBack() {
+        UpdateRig rig;
+        rig.indicator().comesBack = false;
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        auto& store = rig.store();
+        QCOMPARE(store.updateFailure(), std::optional(UpdateFailure{QStringLiteral("1.0.1"), noComeback}));
+        QCOMPARE(store.update(), std::nullopt);
+        QCOMPARE(store.state(), ConnectionState::Disconnected);
+        QVERIFY(!store.expectingReboot());
+        // Each failed attempt leaves the reason in the banner.
+        QCOMPARE(store.error(), std::optional(QStringLiteral("cannot open port: No such file or directory")));
+    }
+
+    void comesBackOnTheOldVersion() {
+        UpdateRig rig;
+        rig.indicator().installs.reset();
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        auto& store = rig.store();
+        QCOMPARE(store.update()->phase, UpdatePhase::Done);
+        QCOMPARE(store.updateDecision().kind, UpdateKind::Update);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.indicator().count(QStringLiteral("battery")) >= 10, patience);
+        QCOMPARE(rig.count(QStringLiteral("fw begin")), 1);
+
+        store.retryUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.count(QStringLiteral("fw begin")), 2, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+    }
+
+    void disconnectAllowsANewAttempt() {
+        UpdateRig rig;
+        rig.indicator().override =
+            failChunk(rig.indicator(), 1, Answer::say({QStringLiteral("fw error: flash write failed")}));
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        QCOMPARE(rig.store().updateFailure()->reason, QStringLiteral("flash write failed"));
+        rig.indicator().override = {};
+
+        const auto disconnected = outcomeOf(rig.store().disconnect());
+        QTRY_VERIFY_WITH_TIMEOUT(disconnected->done, patience);
+        QCOMPARE(rig.store().updateFailure(), std::nullopt);
+        QVERIFY(rig.connect());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.count(QStringLiteral("fw begin")), 2, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        QCOMPARE(rig.store().updateFailure(), std::nullopt);
+    }
+
+    void chunkSizeFromTheStatus_data() {
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<int>("chunks");
+        QTest::newRow("512") << 512 << 5;
+        QTest::newRow("0 means 1024") << 0 << 3;
+    }
+
+    void chunkSizeFromTheStatus() {
+        QFETCH(int, reported);
+        QFETCH(int, chunks);
+        UpdateRig rig;
+        rig.indicator().chunkBytes = reported;
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        QCOMPARE(rig.store().updateFailure(), std::nullopt);
+        QCOMPARE(rig.count(QStringLiteral("fw data")), chunks);
+    }
+
+    void noStatusNoUpdate() {
+        UpdateRig rig;
+        rig.indicator().hasFirmwareStatus = false;
+        QVERIFY(rig.connect());
+        QCOMPARE(rig.store().firmware(), std::nullopt);
+        QCOMPARE(rig.store().updateDecision().reason->code, UpdateReasonCode::PreUpdateFirmware);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.indicator().count(QStringLiteral("battery")) >= 10, patience);
+        QCOMPARE(rig.count(QStringLiteral("fw begin")), 0);
+        QCOMPARE(rig.store().update(), std::nullopt);
+    }
+
+    void failedConfirmationStillEndsDone() {
+        UpdateRig rig;
+        rig.indicator().override = [](const QString& command) -> std::optional<Answer> {
+            return command == QStringLiteral("fw confirm")
+                       ? std::optional(Answer::say({QStringLiteral("fw error: nothing on trial")}))
+                       : std::nullopt;
+        };
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        QCOMPARE(rig.store().update()->phase, UpdatePhase::Done);
+        QCOMPARE(rig.store().updateFailure(), std::nullopt);
+        QCOMPARE(rig.store().error(), std::optional(QStringLiteral("nothing on trial")));
+        QCOMPARE(rig.indicator().heardWithoutPolls().last(), QStringLiteral("fw info"));
+    }
+
+    void operationsWithoutChannel() {
+        UpdateRig rig;
+        const auto update = outcomeOf(rig.store().runFirmwareUpdate(rig.file.image()));
+        QTRY_VERIFY_WITH_TIMEOUT(update->done, patience);
+        QCOMPARE(update->value, std::optional(std::optional(QStringLiteral("no device is connected"))));
+        const auto confirm = outcomeOf(rig.store().confirmFirmware());
+        QTRY_VERIFY_WITH_TIMEOUT(confirm->done, patience);
+        QVERIFY(rig.indicator().heard.isEmpty());
+        QCOMPARE(rig.store().update(), std::nullopt);
+        QVERIFY(!rig.store().busy());
+    }
+
+    void confirmAndRefresh() {
+        ScriptedStore rig; // no built-in image: nothing runs by itself
+        const auto connected = outcomeOf(rig.store->connect(portPath));
+        QTRY_VERIFY_WITH_TIMEOUT(connected->done, patience);
+        rig.indicator->heard.clear();
+        rig.indicator->runningVersion = QStringLiteral("0.1.0");
+        const auto confirm = outcomeOf(rig.store->confirmFirmware());
+        QTRY_VERIFY_WITH_TIMEOUT(confirm->done, patience);
+        QCOMPARE(rig.indicator->heardWithoutPolls(),
+                 (QStringList{QStringLiteral("fw confirm"), QStringLiteral("fw info")}));
+        QCOMPARE(rig.store->firmware()->running.version, QStringLiteral("0.1.0"));
+        QVERIFY(!rig.store->busy());
+
+        rig.indicator->override = [](const QString& command) -> std::optional<Answer> {
+            return command == QStringLiteral("fw confirm")
+                       ? std::optional(Answer::say({QStringLiteral("fw error:")}))
+                       : std::nullopt;
+        };
+        rig.indicator->heard.clear();
+        const auto refused = outcomeOf(rig.store->confirmFirmware());
+        QTRY_VERIFY_WITH_TIMEOUT(refused->done, patience);
+        QCOMPARE(rig.store->error(), std::optional(QStringLiteral("fw error:")));
+        QCOMPARE(rig.indicator->heardWithoutPolls(), QStringList{QStringLiteral("fw confirm")});
+
+        rig.indicator->runningVersion = QStringLiteral("0.2.0");
+        const auto refresh = outcomeOf(rig.store->refreshFirmware());
+        QTRY_VERIFY_WITH_TIMEOUT(refresh->done, patience);
+        QCOMPARE(rig.store->error(), std::nullopt);
+        QCOMPARE(rig.store->firmware()->running.version, QStringLiteral("0.2.0"));
+    }
+
+    void failureReasonLosesItsFullStop_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full stop") << QStringLiteral("it has.") << QStringLiteral("it has");
+        QTest::newRow("full stop and blanks") << QStringLiteral("it has. \n") << QStringLiteral("it has");
+        QTest::newRow("only one full stop") << QStringLiteral("wait..") << QStringLiteral("wait.");
+        QTest::newRow("none") << QStringLiteral("chunk checksum mismatch")
+                              << QStringLiteral("chunk checksum mismatch");
+        QTest::newRow("inner full stop stays") << QStringLiteral("a. b ") << QStringLiteral("a. b");
+    }
+
+    void failureReasonLosesItsFullStop() {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        QCOMPARE(failureReason(text), reason);
+    }
+};
+
+QTEST_GUILESS_MAIN(FirmwareUpdateTest)
+#include "FirmwareUpdateTest.moc"
