@@ -226,8 +226,11 @@ void SharedControlsTest::cardHead() {
     card.resize(600, 200);
     auto* title = card.findChild<QLabel*>(QStringLiteral("cardTitle"));
     QVERIFY(title);
-    QCOMPARE(title->text(), QStringLiteral("Configuration"));
-    QCOMPARE(title->font().capitalization(), QFont::AllUppercase);
+    QCOMPARE(card.title(), QStringLiteral("Configuration"));
+    QCOMPARE(title->accessibleName(), QStringLiteral("Configuration"));
+    QVERIFY(title->text().contains(u"uppercase"));
+    card.setTitle(QStringLiteral("Light & <response>"));
+    QVERIFY(title->text().contains(u"Light &amp; &lt;response&gt;"));
     QCOMPARE(card.subtitle(), std::nullopt);
 
     card.setSubtitle(QStringLiteral("saved to the device"));

@@ -11,31 +11,26 @@ namespace quorvane {
 
 Card::Card(const QString& title, QWidget* parent)
     : QFrame(parent)
-    , title_(new QLabel(this))
+    , titleLabel_(new QLabel(this))
     , subtitle_(new QLabel(this))
     , actions_(new QHBoxLayout)
     , body_(new QWidget(this))
     , bodyLayout_(new QVBoxLayout(body_)) {
     setStyleClass(this, QStringLiteral("card"));
-    setStyleClass(title_, QStringLiteral("card-title"));
+    setStyleClass(titleLabel_, QStringLiteral("card-title"));
     setStyleClass(subtitle_, QStringLiteral("muted small"));
-    title_->setObjectName(QStringLiteral("cardTitle"));
+    titleLabel_->setObjectName(QStringLiteral("cardTitle"));
     subtitle_->setObjectName(QStringLiteral("cardSubtitle"));
-    title_->setTextFormat(Qt::PlainText);
+    titleLabel_->setTextFormat(Qt::RichText);
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
     subtitle_->hide();
-    // A sheet cannot transform case or space letters; the font can (0.08 em at 14 pixels).
-    auto titleFont = title_->font();
-    titleFont.setCapitalization(QFont::AllUppercase);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.08 * 14);
-    title_->setFont(titleFont);
     setTitle(title);
 
     auto* heading = new QVBoxLayout;
     heading->setContentsMargins(0, 0, 0, 0);
     heading->setSpacing(metrics::paragraphAbove);
-    heading->addWidget(title_);
+    heading->addWidget(titleLabel_);
     heading->addWidget(subtitle_);
 
     actions_->setContentsMargins(0, 0, 0, 0);
@@ -59,11 +54,17 @@ Card::Card(const QString& title, QWidget* parent)
 }
 
 QString Card::title() const {
-    return title_->text();
+    return title_;
 }
 
 void Card::setTitle(const QString& title) {
-    title_->setText(title);
+    title_ = title;
+    // The sheet can neither change case nor space letters, and it replaces a font set in code;
+    // the label's own rich text can (0.08 em at 14 pixels).
+    titleLabel_->setText(
+        QStringLiteral("<span style=\"text-transform: uppercase; letter-spacing: 1.12px\">%1</span>")
+            .arg(title.toHtmlEscaped()));
+    titleLabel_->setAccessibleName(title);
     setAccessibleName(title);
 }
 

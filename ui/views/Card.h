@@ -30,7 +30,8 @@ public:
     QVBoxLayout* bodyLayout() const { return bodyLayout_; }
 
 private:
-    QLabel* title_;
+    QString title_;
+    QLabel* titleLabel_;
     QLabel* subtitle_;
     QHBoxLayout* actions_;
     QWidget* body_;

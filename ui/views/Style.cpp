@@ -24,6 +24,16 @@ QString faded(const QColor& colour, double opacity) {
         .arg(static_cast<int>(std::lround(opacity * 255)));
 }
 
+// The colour at `opacity` over `behind`, mixed into one opaque colour.
+QString mixed(const QColor& colour, double opacity, const QColor& behind) {
+    const auto mix = [opacity](int front, int back) {
+        return static_cast<int>(std::lround(front * opacity + back * (1 - opacity)));
+    };
+    return QColor(mix(colour.red(), behind.red()), mix(colour.green(), behind.green()),
+                  mix(colour.blue(), behind.blue()))
+        .name(QColor::HexRgb);
+}
+
 constexpr double disabledButtonOpacity = 0.45;
 constexpr double disabledFieldOpacity = 0.5;
 constexpr double bannerTintOpacity = 0.14;
@@ -87,32 +97,53 @@ QPalette widgetPalette(const ThemePalette& colours) {
 }
 
 QString styleSheet(const ThemePalette& c) {
-    const auto background = hex(c.background);
-    const auto surface = hex(c.surface);
-    const auto second = hex(c.secondSurface);
-    const auto line = hex(c.line);
-    const auto text = hex(c.text);
-    const auto muted = hex(c.muted);
-    const auto accent = hex(c.accent);
-    const auto ink = hex(c.inkOnAccent);
-    const auto warning = hex(c.warning);
-    const auto bad = hex(c.bad);
-
+    // Each @name below stands for a colour of the theme, some at a reduced opacity.
+    const std::initializer_list<std::pair<QLatin1String, QString>> colours = {
+        // Longer names first, so that no name is taken for the start of another.
+        {QLatin1String("@buttonOffDangerBorder"), faded(c.bad, dangerBorderOpacity * disabledButtonOpacity)},
+        {QLatin1String("@buttonOffSecond"), faded(c.secondSurface, disabledButtonOpacity)},
+        {QLatin1String("@buttonOffAccent"), faded(c.accent, disabledButtonOpacity)},
+        {QLatin1String("@buttonOffText"), faded(c.text, disabledButtonOpacity)},
+        {QLatin1String("@buttonOffLine"), faded(c.line, disabledButtonOpacity)},
+        {QLatin1String("@buttonOffInk"), faded(c.inkOnAccent, disabledButtonOpacity)},
+        {QLatin1String("@buttonOffBad"), faded(c.bad, disabledButtonOpacity)},
+        {QLatin1String("@fieldOffSecond"), faded(c.secondSurface, disabledFieldOpacity)},
+        {QLatin1String("@fieldOffMuted"), faded(c.muted, disabledFieldOpacity)},
+        {QLatin1String("@fieldOffText"), faded(c.text, disabledFieldOpacity)},
+        {QLatin1String("@fieldOffLine"), faded(c.line, disabledFieldOpacity)},
+        // The thumb lies over the groove, so its dimmed colour is mixed opaque over the card.
+        {QLatin1String("@sliderOffAccent"), mixed(c.accent, disabledFieldOpacity, c.surface)},
+        // Light ink on the dark theme, dark ink on the light one.
+        {QLatin1String("@chevron"), c.text.lightnessF() > 0.5
+                                        ? QStringLiteral(":/pictures/chevron-dark-theme.svg")
+                                        : QStringLiteral(":/pictures/chevron-light-theme.svg")},
+        {QLatin1String("@dangerBorder"), faded(c.bad, dangerBorderOpacity)},
+        {QLatin1String("@background"), hex(c.background)},
+        {QLatin1String("@surface"), hex(c.surface)},
+        {QLatin1String("@second"), hex(c.secondSurface)},
+        {QLatin1String("@warning"), hex(c.warning)},
+        {QLatin1String("@accent"), hex(c.accent)},
+        {QLatin1String("@muted"), hex(c.muted)},
+        {QLatin1String("@line"), hex(c.line)},
+        {QLatin1String("@text"), hex(c.text)},
+        {QLatin1String("@ink"), hex(c.inkOnAccent)},
+        {QLatin1String("@bad"), hex(c.bad)},
+    };
     auto sheet = QStringLiteral(R"(
 * { border-radius: 0px; }
-QMainWindow, QScrollArea, QScrollArea > QWidget > QWidget[class~="page"] { background: %1; }
+QMainWindow, QScrollArea, QScrollArea > QWidget > QWidget[class~="page"] { background: @background; }
 QScrollArea { border: none; }
-QToolTip { background: %2; color: %5; border: 1px solid %4; padding: 4px 6px; font-size: 12px; }
+QToolTip { background: @surface; color: @text; border: 1px solid @line; padding: 4px 6px; font-size: 12px; }
 
-QFrame[class~="topbar"] { background: %2; border: none; border-bottom: 1px solid %4; }
-QLabel[class~="product-heading"] { font-size: 17px; font-weight: 700; color: %5; }
-QLabel[class~="version"] { font-size: 11px; color: %6; }
-QLabel[class~="state-text"] { font-size: 12px; color: %6; }
+QFrame[class~="topbar"] { background: @surface; border: none; border-bottom: 1px solid @line; }
+QLabel[class~="product-heading"] { font-size: 17px; font-weight: 700; color: @text; }
+QLabel[class~="version"] { font-size: 11px; color: @muted; }
+QLabel[class~="state-text"] { font-size: 12px; color: @muted; }
 QPushButton[class~="toggle"] {
     min-width: 30px; max-width: 30px; min-height: 30px; max-height: 30px; padding: 0px;
-    background: %3; color: %5; border: 1px solid %4; font-size: 15px;
+    background: @second; color: @text; border: 1px solid @line; font-size: 15px;
 }
-QPushButton[class~="toggle"]:hover { border-color: %6; }
+QPushButton[class~="toggle"]:hover { border-color: @muted; }
 QPushButton[class~="toggle-lang"] { font-size: 11px; font-weight: 500; }
 
 QPushButton[class~="banner-close"] {
@@ -122,84 +153,70 @@ QPushButton[class~="banner-action"] {
     background: transparent; padding: 4px 12px; font-size: 13px; font-weight: 500;
 }
 
-QFrame[class~="card"] { background: %2; border: 1px solid %4; }
-QLabel[class~="card-title"] { font-size: 14px; color: %6; }
-QLabel[class~="group-heading"] { font-size: 13px; color: %5; }
-QLabel[class~="muted"] { color: %6; }
+QFrame[class~="card"] { background: @surface; border: 1px solid @line; }
+QLabel[class~="card-title"] { font-size: 14px; color: @muted; }
+QLabel[class~="group-heading"] { font-size: 13px; color: @text; }
+QLabel[class~="muted"] { color: @muted; }
 QLabel[class~="small"] { font-size: 12px; }
-QLabel[class~="bad"] { color: %10; }
-QLabel[class~="accent"] { color: %7; }
+QLabel[class~="bad"] { color: @bad; }
+QLabel[class~="accent"] { color: @accent; }
 
 QPushButton[class~="btn"] {
-    background: %3; color: %5; border: 1px solid %4; padding: 7px 13px; font-size: 13px;
+    background: @second; color: @text; border: 1px solid @line; padding: 7px 13px; font-size: 13px;
 }
-QPushButton[class~="btn"]:hover { border-color: %6; }
-QPushButton[class~="btn"]:focus { border-color: %7; }
-QPushButton[class~="btn-primary"] { background: %7; color: %8; border-color: %7; font-weight: 500; }
-QPushButton[class~="btn-danger"] { background: transparent; color: %10; border-color: %11; }
-)")
-                     .arg(background, surface, second, line, text, muted, accent, ink, warning, bad,
-                          faded(c.bad, dangerBorderOpacity));
+QPushButton[class~="btn"]:hover { border-color: @muted; }
+QPushButton[class~="btn"]:focus { border-color: @accent; }
+QPushButton[class~="btn-primary"] { background: @accent; color: @ink; border-color: @accent; font-weight: 500; }
+QPushButton[class~="btn-danger"] { background: transparent; color: @bad; border-color: @dangerBorder; }
 
-    sheet += QStringLiteral(R"(
-QPushButton[class~="btn"]:disabled { background: %1; color: %2; border-color: %3; }
-QPushButton[class~="btn-primary"]:disabled { background: %4; color: %5; border-color: %4; }
-QPushButton[class~="btn-danger"]:disabled { background: transparent; color: %6; border-color: %7; }
+QPushButton[class~="btn"]:disabled { background: @buttonOffSecond; color: @buttonOffText; border-color: @buttonOffLine; }
+QPushButton[class~="btn-primary"]:disabled { background: @buttonOffAccent; color: @buttonOffInk; border-color: @buttonOffAccent; }
+QPushButton[class~="btn-danger"]:disabled { background: transparent; color: @buttonOffBad; border-color: @buttonOffDangerBorder; }
 
 QComboBox, QLineEdit {
-    background: %8; color: %9; border: 1px solid %10; padding: 6px 9px; font-size: 13px;
+    background: @second; color: @text; border: 1px solid @line; padding: 6px 9px; font-size: 13px;
 }
-QComboBox:hover, QLineEdit:hover { border-color: %11; }
-QComboBox:focus, QLineEdit:focus { border-color: %12; }
-QComboBox:disabled, QLineEdit:disabled { background: %13; color: %14; border-color: %15; }
-QComboBox::drop-down { border: none; width: 18px; }
+QComboBox:hover, QLineEdit:hover { border-color: @muted; }
+QComboBox:focus, QLineEdit:focus { border-color: @accent; }
+QComboBox:disabled, QLineEdit:disabled { background: @fieldOffSecond; color: @fieldOffText; border-color: @fieldOffLine; }
+QComboBox::drop-down { border: none; width: 22px; }
+QComboBox::down-arrow { image: url(@chevron); width: 10px; height: 6px; }
 QComboBox QAbstractItemView {
-    background: %16; color: %9; border: 1px solid %10; selection-background-color: %8;
-    selection-color: %9; outline: none;
+    background: @surface; color: @text; border: 1px solid @line; selection-background-color: @second;
+    selection-color: @text; outline: none;
 }
-)")
-                 .arg(faded(c.secondSurface, disabledButtonOpacity), faded(c.text, disabledButtonOpacity),
-                      faded(c.line, disabledButtonOpacity), faded(c.accent, disabledButtonOpacity),
-                      faded(c.inkOnAccent, disabledButtonOpacity), faded(c.bad, disabledButtonOpacity),
-                      faded(c.bad, dangerBorderOpacity * disabledButtonOpacity), second, text, line, muted,
-                      accent, faded(c.secondSurface, disabledFieldOpacity),
-                      faded(c.text, disabledFieldOpacity), faded(c.line, disabledFieldOpacity))
-                 .arg(surface);
 
-    sheet += QStringLiteral(R"(
-QLabel[class~="field-label"] { font-size: 13px; color: %1; }
-QLabel[class~="dirty-mark"] { font-size: 13px; color: %2; }
-QLabel[class~="field-hint"] { font-size: 12px; color: %3; }
+QLabel[class~="field-label"] { font-size: 13px; color: @text; }
+QLabel[class~="dirty-mark"] { font-size: 13px; color: @warning; }
+QLabel[class~="field-hint"] { font-size: 12px; color: @muted; }
 QLabel[class~="value-box-number"] {
-    background: %4; color: %1; border: 1px solid %5; padding: 6px 9px; font-size: 13px;
+    background: @second; color: @text; border: 1px solid @line; padding: 6px 9px; font-size: 13px;
 }
-QLabel[class~="value-box-unit"] { font-size: 12px; color: %3; }
-QLabel[class~="value-box-number"]:disabled { background: %6; color: %7; border-color: %8; }
-QLabel[class~="value-box-unit"]:disabled { color: %9; }
-QLabel[class~="field-label"]:disabled { color: %7; }
-QLabel[class~="field-hint"]:disabled { color: %9; }
+QLabel[class~="value-box-unit"] { font-size: 12px; color: @muted; }
+QLabel[class~="value-box-number"]:disabled { background: @fieldOffSecond; color: @fieldOffText; border-color: @fieldOffLine; }
+QLabel[class~="value-box-unit"]:disabled { color: @fieldOffMuted; }
+QLabel[class~="field-label"]:disabled { color: @fieldOffText; }
+QLabel[class~="field-hint"]:disabled { color: @fieldOffMuted; }
 
 QSlider { min-height: 18px; }
-QSlider::groove:horizontal { height: 4px; background: %5; }
-QSlider::sub-page:horizontal { background: %10; }
-QSlider::add-page:horizontal { background: %5; }
+QSlider::groove:horizontal { height: 4px; background: @line; }
+QSlider::sub-page:horizontal { background: @accent; }
+QSlider::add-page:horizontal { background: @line; }
 QSlider::handle:horizontal {
-    background: %10; width: 14px; height: 14px; margin: -5px 0px; border-radius: 7px;
-    border: 2px solid %10;
+    background: @accent; width: 10px; height: 10px; margin: -5px 0px; border-radius: 7px;
+    border: 2px solid @accent;
 }
-QSlider::handle:horizontal:hover { border-color: %1; }
-QSlider::handle:horizontal:focus { border-color: %1; }
-QSlider::sub-page:horizontal:disabled { background: %11; }
-QSlider::handle:horizontal:disabled { background: %11; border-color: %11; }
+QSlider::handle:horizontal:hover { border-color: @text; }
+QSlider::handle:horizontal:focus { border-color: @text; }
+QSlider::sub-page:horizontal:disabled { background: @sliderOffAccent; }
+QSlider::handle:horizontal:disabled { background: @sliderOffAccent; border-color: @sliderOffAccent; }
 
-QProgressBar { background: %4; border: none; max-height: 6px; min-height: 6px; }
-QProgressBar::chunk { background: %10; }
-)")
-                 .arg(text, warning, muted, second, line, faded(c.secondSurface, disabledFieldOpacity),
-                      faded(c.text, disabledFieldOpacity), faded(c.line, disabledFieldOpacity),
-                      faded(c.muted, disabledFieldOpacity))
-                 .arg(accent, faded(c.accent, disabledFieldOpacity));
-
+QProgressBar { background: @second; border: none; max-height: 6px; min-height: 6px; }
+QProgressBar::chunk { background: @accent; }
+)");
+    for (const auto& [name, colour] : colours) {
+        sheet.replace(name, colour);
+    }
     sheet += bannerRules(QStringLiteral("banner-error"), c.bad);
     sheet += bannerRules(QStringLiteral("banner-warn"), c.warning);
     sheet += bannerRules(QStringLiteral("banner-info"), c.accent);
