@@ -230,6 +230,8 @@ public:
     QList<PortInfo> listed;
     std::optional<QString> listingFailure;
     int listings = 0;
+    // Lives exactly as long as the transport; a test watches it through a weak pointer.
+    std::shared_ptr<int> token = std::make_shared<int>();
 };
 
 // A firmware image of `payloadBytes` in a file of its own, for the store to load as its built-in one.
