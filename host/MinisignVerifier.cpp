@@ -7,7 +7,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace quorvane::host {
 namespace {
@@ -56,6 +55,15 @@ bool ed25519Verifies(QByteArrayView signature, QByteArrayView message, const uns
                                        static_cast<unsigned long long>(message.size()), publicKey) == 0;
 }
 
+// Byte by byte, which GCC's bounds check under the sanitizers can follow (memcpy from a QByteArray
+// that might be its shared empty array it cannot).
+template <std::size_t size>
+void copyBytes(QByteArrayView from, std::array<unsigned char, size>& to) {
+    for (std::size_t index = 0; index < size; ++index) {
+        to[index] = static_cast<unsigned char>(from.at(qsizetype(index)));
+    }
+}
+
 } // namespace
 
 MinisignVerifier::MinisignVerifier(QByteArrayView keyFileBase64) {
@@ -72,8 +80,8 @@ MinisignVerifier::MinisignVerifier(QByteArrayView keyFileBase64) {
         !key->startsWith(legacyAlgorithm)) {
         throw Error(QStringLiteral("malformed update public key"));
     }
-    std::memcpy(keyId_.data(), key->constData() + algorithmSize, keyIdSize);
-    std::memcpy(publicKey_.data(), key->constData() + algorithmSize + keyIdSize, publicKeySize);
+    copyBytes(QByteArrayView(*key).sliced(algorithmSize, keyIdSize), keyId_);
+    copyBytes(QByteArrayView(*key).sliced(algorithmSize + keyIdSize, publicKeySize), publicKey_);
 }
 
 void MinisignVerifier::verify(QByteArrayView data, QByteArrayView signatureFile) const {
