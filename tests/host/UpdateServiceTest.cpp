@@ -34,6 +34,7 @@ private Q_SLOTS:
     void failedInstallsLeaveTheProgramAlone();
     void installCanBeRetriedAfterAFailure();
     void refusesAMalformedPublicKey();
+    void compiledInSettingsAreUsable();
 };
 
 void UpdateServiceTest::offersOnlyANewerVersion_data() {
@@ -300,6 +301,22 @@ void UpdateServiceTest::refusesAMalformedPublicKey() {
     UpdateSettings settings = bench.settings();
     settings.publicKeyBase64 = QByteArray("untrusted comment: nothing\nRWQ=\n").toBase64();
     QVERIFY_THROWS_EXCEPTION(Error, UpdateService(settings, bench.restartStep()));
+}
+
+void UpdateServiceTest::compiledInSettingsAreUsable() {
+    const UpdateSettings settings = UpdateSettings::compiledIn();
+    QCOMPARE(settings.feedUrl.scheme(), QStringLiteral("https"));
+    QCOMPARE(settings.feedUrl.path(), QStringLiteral("/downloads/app/latest.json"));
+    QCOMPARE(settings.publicKeyBase64.size(), 152);
+    QCOMPARE(settings.currentVersion, QStringLiteral("1.0.4"));
+    QCOMPARE(settings.executablePath, QCoreApplication::applicationFilePath());
+    QCOMPARE(settings.arguments, QCoreApplication::arguments().mid(1));
+    QVERIFY(settings.extraCaCertificates.isEmpty());
+#if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
+    QCOMPARE(settings.platformKey, QStringLiteral("linux-x86_64"));
+#endif
+    // The key decodes to a minisign public key, or the service would refuse it here.
+    const UpdateService service(settings, [](const QString&, const QStringList&) {});
 }
 
 QTEST_GUILESS_MAIN(UpdateServiceTest)

@@ -3,13 +3,19 @@
 #include "AppUpdateFakeSource.h"
 #include "AppUpdateState.h"
 #include "MessageCatalogue.h"
+#include "Style.h"
+#include "ThemePalette.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace quorvane;
@@ -48,6 +54,18 @@ struct OfferedBanner {
     }
 };
 
+// `colour` at `opacity` over `behind`.
+QColor over(const QColor& colour, double opacity, const QColor& behind) {
+    const auto mix = [&](int front, int back) { return qRound(front * opacity + back * (1 - opacity)); };
+    return {mix(colour.red(), behind.red()), mix(colour.green(), behind.green()),
+            mix(colour.blue(), behind.blue())};
+}
+
+bool near(const QColor& actual, const QColor& expected) {
+    return std::abs(actual.red() - expected.red()) <= 2 && std::abs(actual.green() - expected.green()) <= 2 &&
+           std::abs(actual.blue() - expected.blue()) <= 2;
+}
+
 } // namespace
 
 class AppUpdateBannerTest : public QObject {
@@ -66,6 +84,9 @@ private Q_SLOTS:
     void blockingHidesTheBannerAndRestoresItAsItWas_data();
     void blockingHidesTheBannerAndRestoresItAsItWas();
     void followsTheLanguage();
+    // Last: it puts a theme on the whole application.
+    void looksLikeAnInformationBanner_data();
+    void looksLikeAnInformationBanner();
 
 private:
     std::optional<MessageCatalogue> english_;
@@ -105,6 +126,9 @@ void AppUpdateBannerTest::showsTheOfferWithItsStyleClasses() {
     OfferedBanner offered;
     QVERIFY(!offered.banner.isHidden());
     QCOMPARE(offered.banner.property("class").toString(), QStringLiteral("banner banner-info"));
+    QCOMPARE(offered.banner.findChild<QLabel*>(QStringLiteral("appUpdateText"))->property("class").toString(),
+             QStringLiteral("banner-text"));
+    QCOMPARE(offered.close()->property("class").toString(), QStringLiteral("banner-close"));
     QCOMPARE(offered.action()->parentWidget()->property("class").toString(),
              QStringLiteral("banner-actions"));
     QCOMPARE(offered.action()->property("class").toString(), QStringLiteral("banner-action"));
@@ -215,6 +239,38 @@ void AppUpdateBannerTest::followsTheLanguage() {
         QCOMPARE(offered.close()->accessibleName(), QStringLiteral("Fermer"));
     }
     QTRY_COMPARE(offered.text(), QStringLiteral("Version 1.1.0 of this app is available."));
+}
+
+void AppUpdateBannerTest::looksLikeAnInformationBanner_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("dark") << "dark";
+    QTest::newRow("light") << "light";
+}
+
+void AppUpdateBannerTest::looksLikeAnInformationBanner() {
+    QFETCH(QString, theme);
+    applyTheme(*qApp, theme);
+    OfferedBanner offered;
+    offered.window.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&offered.window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(&offered.banner);
+    layout->addStretch();
+    offered.window.resize(900, 120);
+    offered.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&offered.window));
+
+    // Saved beside the test for a look; not checked in.
+    const QImage picture = offered.window.grab().toImage();
+    QVERIFY(picture.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
+                             .filePath(QStringLiteral("app-update-banner-%1.png").arg(theme))));
+
+    const auto colours = ThemePalette::forTheme(theme);
+    const QColor tint = picture.pixelColor(offered.banner.mapTo(&offered.window, QPoint(2, 2)));
+    QVERIFY2(near(tint, over(colours.accent, 0.14, colours.background)), qPrintable(tint.name()));
+    // The close button sits at the right edge, inside the banner's side margin.
+    const QRect close(offered.close()->mapTo(&offered.window, QPoint(0, 0)), offered.close()->size());
+    QCOMPARE(close.right(), offered.banner.width() - 1 - metrics::bannerHorizontal);
 }
 
 QTEST_MAIN(AppUpdateBannerTest)

@@ -2,6 +2,8 @@
 
 #include "AppUpdateState.h"
 #include "Messages.h"
+#include "Style.h"
+#include "ViewHelpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,34 +13,35 @@
 namespace quorvane {
 
 AppUpdateBanner::AppUpdateBanner(AppUpdateState& update, QWidget* parent)
-    : QWidget(parent)
+    : QFrame(parent)
     , update_(&update)
     , text_(new QLabel(this))
-    , action_(new QPushButton)
-    , dismiss_(new QPushButton(QStringLiteral("×"))) {
+    , action_(new QPushButton(this))
+    , dismiss_(new QPushButton(QStringLiteral("×"), this)) {
     setObjectName(QStringLiteral("appUpdateBanner"));
-    setProperty("class", QStringLiteral("banner banner-info"));
-    // The style sheet paints the banner's tint on this plain widget.
-    setAttribute(Qt::WA_StyledBackground);
+    setStyleClass(this, QStringLiteral("banner banner-info"));
 
     text_->setObjectName(QStringLiteral("appUpdateText"));
+    setStyleClass(text_, QStringLiteral("banner-text"));
     text_->setWordWrap(true);
     text_->setTextFormat(Qt::PlainText);
 
     auto* actions = new QWidget(this);
     actions->setObjectName(QStringLiteral("appUpdateActions"));
-    actions->setProperty("class", QStringLiteral("banner-actions"));
+    setStyleClass(actions, QStringLiteral("banner-actions"));
     auto* actionsLayout = new QHBoxLayout(actions);
     actionsLayout->setContentsMargins(0, 0, 0, 0);
     action_->setObjectName(QStringLiteral("appUpdateInstall"));
-    action_->setProperty("class", QStringLiteral("banner-action"));
+    setStyleClass(action_, QStringLiteral("banner-action"));
     dismiss_->setObjectName(QStringLiteral("appUpdateDismiss"));
-    dismiss_->setProperty("class", QStringLiteral("banner-close"));
+    setStyleClass(dismiss_, QStringLiteral("banner-close"));
     dismiss_->setFlat(true);
     actionsLayout->addWidget(action_);
     actionsLayout->addWidget(dismiss_);
 
     auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(metrics::bannerHorizontal, metrics::bannerVertical, metrics::bannerHorizontal,
+                               metrics::bannerVertical);
     layout->addWidget(text_, 1);
     layout->addWidget(actions);
 
@@ -83,7 +86,7 @@ void AppUpdateBanner::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         refresh();
     }
-    QWidget::changeEvent(event);
+    QFrame::changeEvent(event);
 }
 
 } // namespace quorvane

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QFrame>
 #include <QPointer>
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -13,7 +13,7 @@ class AppUpdateState;
 // The information banner that offers a newer application version: its text, "Install and
 // restart" and a close button. Shown only while there is an offer and no firmware update blocks
 // the window.
-class AppUpdateBanner : public QWidget {
+class AppUpdateBanner : public QFrame {
     Q_OBJECT
 
 public:
