@@ -14,9 +14,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSlider>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -33,6 +36,7 @@ struct Gallery {
     Button* primary = nullptr;
     Button* disabledPrimary = nullptr;
     Button* danger = nullptr;
+    SliderField* focused = nullptr;
     QFrame* errorBanner = nullptr;
 };
 
@@ -103,6 +107,7 @@ Gallery drawGallery(const MessageCatalogue& catalogue) {
     threshold->setUnit(message("dba"));
     threshold->setDirty(true);
     body->addWidget(threshold);
+    gallery.focused = threshold;
 
     auto* speed = new SliderField;
     speed->setLabel(message("responseSpeed"));
@@ -199,7 +204,11 @@ private Q_SLOTS:
 };
 
 void StyleGalleryTest::initTestCase() {
-    registerFonts();
+    QVERIFY(registerFonts());
+    const auto styles = QFontDatabase::styles(QStringLiteral("Roboto"));
+    QVERIFY2(styles.contains(u"Medium") && styles.contains(u"Bold"), qPrintable(styles.join(u',')));
+    QCOMPARE(QFontInfo(baseFont()).family(), QStringLiteral("Roboto"));
+    QCOMPARE(QFontInfo(baseFont()).pixelSize(), 14);
 }
 
 void StyleGalleryTest::controls_data() {
@@ -224,6 +233,10 @@ void StyleGalleryTest::controls() {
     gallery.page->resize(720, 760);
     gallery.page->show();
     QVERIFY(QTest::qWaitForWindowExposed(gallery.page.get()));
+    // One slider has the keyboard focus, to show how it looks.
+    gallery.page->activateWindow();
+    gallery.focused->slider()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(gallery.focused->slider()->hasFocus(), 10000);
     const auto picture = gallery.page->grab().toImage();
     QVERIFY(picture.save(picturePath(QStringLiteral("gallery-controls-%1-%2.png").arg(theme, language))));
 

@@ -56,10 +56,14 @@ QString bannerRules(const QString& kind, const QColor& colour) {
 
 } // namespace
 
-void registerFonts() {
+bool registerFonts() {
+    bool allAdded = true;
     for (const auto* face : {"Regular", "Medium", "Bold"}) {
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(face)));
+        const auto id = QFontDatabase::addApplicationFont(
+            QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(face)));
+        allAdded = allAdded && id >= 0;
     }
+    return allAdded;
 }
 
 QFont baseFont() {

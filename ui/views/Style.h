@@ -17,7 +17,9 @@ namespace quorvane {
 // "banner-action", "topbar", "product-heading", "version", "state-text", "toggle" (+ "toggle-lang"),
 // "group-heading", "muted", "small", "bad", "accent", "field" (+ "field-dirty"), "dirty-mark",
 // "value-box", "value-box-number", "value-box-unit". Widgets that draw a styled background from
-// a rule (the top bar, banners, cards) are QFrames, so the sheet's background reaches them.
+// a rule (the top bar, banners, cards) are QFrames, so the sheet's background reaches them. A rule
+// replaces only the font attributes it names (size, weight); case and letter spacing, which a
+// sheet cannot give, may be set in the widget's own font.
 //
 // Layout metrics a sheet cannot give layouts; widgets set these themselves.
 namespace metrics {
@@ -53,9 +55,9 @@ inline constexpr int valueBoxMinWidth = 58;
 inline constexpr int valueBoxUnitGap = 5;
 } // namespace metrics
 
-// Adds the Roboto faces (400, 500, 700) of the resources to the application's fonts. Call once,
-// before the first window.
-void registerFonts();
+// Adds the Roboto faces (400, 500, 700) of the resources to the application's fonts; true when
+// all three were added. Call once, before the first window.
+bool registerFonts();
 
 // Roboto at 14 pixels; the system's interface font stands in when Roboto is missing.
 QFont baseFont();

@@ -46,6 +46,11 @@ void setStyleClass(QWidget* widget, const QString& classes) {
     auto restyled = widget->findChildren<QWidget*>();
     restyled.prepend(widget);
     for (auto* each : restyled) {
+        // A widget not yet polished reads its classes when it is; polishing it early would make
+        // the sheet forget a font set on it afterwards.
+        if (!each->testAttribute(Qt::WA_WState_Polished)) {
+            continue;
+        }
         each->style()->unpolish(each);
         each->style()->polish(each);
         each->update();
