@@ -4,8 +4,10 @@
 #include "NumberForm.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -26,17 +28,30 @@ QString groupedDigits(QStringView digits, const QString& separator) {
     return grouped;
 }
 
+QString cataloguePath(QStringView languageCode) {
+    return QStringLiteral(":/i18n/quorvane_%1.qm").arg(languageCode);
+}
+
+// A language code names a compiled catalogue, so a new language is a new .ts file only.
+bool hasCatalogue(QStringView languageCode) {
+    const bool plainCode =
+        !languageCode.isEmpty() &&
+        std::all_of(languageCode.begin(), languageCode.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+    return plainCode && QFile::exists(cataloguePath(languageCode));
+}
+
 } // namespace
 
 MessageCatalogue::MessageCatalogue(QStringView languageCode)
-    : language_(languageCode == french ? french.toString() : english.toString())
-    , numberLocale_(language_ == french ? QLocale(QLocale::French, QLocale::France)
-                                        : QLocale(QLocale::English, QLocale::UnitedKingdom))
+    : language_(hasCatalogue(languageCode) ? languageCode.toString() : english.toString())
     , translator_(std::make_unique<QTranslator>()) {
-    const auto path = QStringLiteral(":/i18n/quorvane_%1.qm").arg(language_);
+    const auto path = cataloguePath(language_);
     if (!translator_->load(path)) {
         throw Error(QStringLiteral("cannot load the message catalogue %1").arg(path));
     }
+    // The catalogue names its own locale ("fr_FR"), which formats its numbers.
+    localeName_ = translator_->language();
+    numberLocale_ = QLocale(localeName_);
 }
 
 MessageCatalogue::~MessageCatalogue() = default;
@@ -44,7 +59,7 @@ MessageCatalogue::MessageCatalogue(MessageCatalogue&&) noexcept = default;
 MessageCatalogue& MessageCatalogue::operator=(MessageCatalogue&&) noexcept = default;
 
 QString MessageCatalogue::locale() const {
-    return language_ == french ? QStringLiteral("fr-FR") : QStringLiteral("en-GB");
+    return QString(localeName_).replace(u'_', u'-');
 }
 
 QString MessageCatalogue::num(double value, int decimals) const {

@@ -11,8 +11,9 @@ class QTranslator;
 namespace quorvane {
 
 // One language of the window: its locale, its number formatter and its compiled message
-// catalogue (":/i18n/quorvane_<code>.qm"). Texts are read with `message()` (Messages.h) once the
-// catalogue is installed.
+// catalogue (":/i18n/quorvane_<code>.qm", from translations/quorvane_<code>.ts, whose language
+// attribute gives the locale: a third language is a new .ts file). Texts are read with `message()`
+// (Messages.h) once the catalogue is installed.
 //
 // Messages that choose between texts are separate keys or a fill rule:
 // - themeToggleLight / themeToggleDark: the toggle's text for the theme it switches to;
@@ -26,7 +27,8 @@ public:
     static constexpr QStringView english = u"en";
     static constexpr QStringView french = u"fr";
 
-    // "fr" gives the French catalogue; any other code, none included, the English one.
+    // The catalogue of that language code ("en", "fr"): any code without a catalogue, none
+    // included, gives the English one.
     explicit MessageCatalogue(QStringView languageCode = english);
     ~MessageCatalogue();
     MessageCatalogue(MessageCatalogue&&) noexcept;
@@ -34,9 +36,9 @@ public:
     MessageCatalogue(const MessageCatalogue&) = delete;
     MessageCatalogue& operator=(const MessageCatalogue&) = delete;
 
-    // "en" or "fr".
+    // "en" or "fr": the code of the catalogue actually loaded.
     const QString& language() const { return language_; }
-    // "en-GB" or "fr-FR".
+    // "en-GB" or "fr-FR", as the catalogue file names it.
     QString locale() const;
 
     // `value` with exactly `decimals` decimals, halves away from zero from the exact value, in this
@@ -51,6 +53,7 @@ public:
 
 private:
     QString language_;
+    QString localeName_;
     QLocale numberLocale_;
     std::unique_ptr<QTranslator> translator_;
 };
