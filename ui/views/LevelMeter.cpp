@@ -1,0 +1,136 @@
+#include "LevelMeter.h"
+
+#include "MessageCatalogue.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+const QColor greenZone(0x2f, 0x9e, 0x63);
+const QColor orangeZone(0xd8, 0x91, 0x2f);
+const QColor redZone(0xd1, 0x49, 0x3d);
+
+QFont tickFont(const QFont& base) {
+    auto font = base;
+    font.setPixelSize(LevelMeter::tickFontPixels);
+    return font;
+}
+
+} // namespace
+
+LevelMeter::LevelMeter(LiveLevelTiming timing, QWidget* parent)
+    : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    glide_.setDuration(static_cast<int>(timing.needleGlide.count()));
+    glide_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        needleShown_ = value.toDouble();
+        update();
+    });
+}
+
+void LevelMeter::setThresholds(const DeviceConfig& draft, const QString& unit) {
+    threshOrange_ = draft.threshOrange;
+    threshRed_ = draft.threshRed;
+    threshMax_ = draft.threshMax;
+    top_ = scaleTopDba(draft);
+    unit_ = unit;
+    layoutScale();
+    update();
+}
+
+void LevelMeter::setLevel(std::optional<double> levelDba) {
+    const auto target = levelDba ? std::optional(meterPosition(*levelDba, top_)) : std::nullopt;
+    if (target == needleTarget_) {
+        return;
+    }
+    const bool appearing = !needleTarget_.has_value();
+    needleTarget_ = target;
+    glide_.stop();
+    if (target && !appearing) {
+        glide_.setStartValue(needleShown_);
+        glide_.setEndValue(*target);
+        glide_.start();
+    } else {
+        needleShown_ = target.value_or(0);
+    }
+    update();
+}
+
+void LevelMeter::layoutScale() {
+    const auto number = [this](double value) { return formatNumber(locale(), value, 0); };
+    const QList<LevelTick> ticks{
+        {scaleBottomDba, number(scaleBottomDba), true}, {threshOrange_, number(threshOrange_), false},
+        {threshRed_, number(threshRed_), false},        {threshMax_, number(threshMax_), false},
+        {top_, number(top_) + u' ' + unit_, true},
+    };
+    const double top = top_;
+    ticks_ = layoutTicks(ticks, [top](double value) { return meterPosition(value, top); });
+}
+
+QSize LevelMeter::sizeHint() const {
+    return {320, minimumSizeHint().height()};
+}
+
+QSize LevelMeter::minimumSizeHint() const {
+    return {120, needleOverhang + trackHeight + scaleGap + scaleHeight};
+}
+
+void LevelMeter::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        layoutScale();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void LevelMeter::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const double width = this->width();
+    const QRectF track(0, needleOverhang, width, trackHeight);
+    painter.fillRect(track, palette().color(QPalette::Base));
+
+    const auto x = [&](double level) { return meterPosition(level, top_) / 100 * width; };
+    const auto zone = [&](double from, double to, const QColor& colour) {
+        // A zone whose end lies before its start (thresholds out of order) has no width.
+        const double left = from;
+        const double right = std::max(from, to);
+        auto tint = colour;
+        tint.setAlphaF(static_cast<float>(zoneOpacity));
+        painter.fillRect(QRectF(left, track.top(), right - left, track.height()), tint);
+    };
+    zone(0, x(threshOrange_), greenZone);
+    zone(x(threshOrange_), x(threshRed_), orangeZone);
+    zone(x(threshRed_), width, redZone);
+
+    if (needleTarget_) {
+        const double centre = needleShown_ / 100 * width;
+        const double left = std::clamp(centre - needleWidth / 2.0, 0.0, std::max(0.0, width - needleWidth));
+        painter.fillRect(QRectF(left, 0, needleWidth, trackHeight + 2 * needleOverhang),
+                         palette().color(QPalette::Text));
+    }
+
+    painter.setFont(tickFont(font()));
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const double scaleTop = track.bottom() + scaleGap;
+    for (qsizetype index = 0; index < ticks_.size(); ++index) {
+        const auto& tick = ticks_[index];
+        const double at = x(tick.value);
+        const double textWidth = painter.fontMetrics().horizontalAdvance(tick.label);
+        double left = at - textWidth / 2;
+        if (index == 0) {
+            left = at;
+        } else if (index == ticks_.size() - 1) {
+            left = at - textWidth;
+        }
+        painter.drawText(QRectF(left, scaleTop, textWidth + 1, scaleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         tick.label);
+    }
+}
+
+} // namespace quorvane

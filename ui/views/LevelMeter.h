@@ -1,0 +1,62 @@
+#pragma once
+
+#include "DeviceModel.h"
+#include "LevelTicks.h"
+#include "LiveLevelTiming.h"
+
+#include <QList>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <optional>
+
+namespace quorvane {
+
+// The horizontal meter under the live reading: the green, orange and red zones of the thresholds
+// on the track, a needle at the current level and the scale below.
+class LevelMeter : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int needleOverhang = 3;
+    static constexpr int trackHeight = 10;
+    static constexpr int needleWidth = 3;
+    static constexpr int scaleGap = 5;
+    static constexpr int scaleHeight = 14;
+    static constexpr int tickFontPixels = 11;
+    static constexpr double zoneOpacity = 0.55;
+
+    explicit LevelMeter(LiveLevelTiming timing = {}, QWidget* parent = nullptr);
+
+    // The thresholds the zones and the scale come from; `unit` ends the top tick's label.
+    void setThresholds(const DeviceConfig& draft, const QString& unit);
+    // None hides the needle; a new level glides there.
+    void setLevel(std::optional<double> levelDba);
+
+    double topDba() const { return top_; }
+    // Where the needle is heading, in per cent of the track.
+    std::optional<double> needleTarget() const { return needleTarget_; }
+    const QList<LevelTick>& drawnTicks() const { return ticks_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void layoutScale();
+
+    QVariantAnimation glide_;
+    double threshOrange_ = 0;
+    double threshRed_ = 0;
+    double threshMax_ = 0;
+    double top_ = 90;
+    QString unit_;
+    QList<LevelTick> ticks_;
+    std::optional<double> needleTarget_;
+    double needleShown_ = 0;
+};
+
+} // namespace quorvane

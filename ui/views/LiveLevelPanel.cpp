@@ -1,0 +1,148 @@
+#include "LiveLevelPanel.h"
+
+#include "DeviceStore.h"
+#include "DomeWidget.h"
+#include "LevelMeter.h"
+#include "MessageCatalogue.h"
+#include "Messages.h"
+#include "ViewHelpers.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+
+namespace quorvane {
+
+namespace {
+
+const QColor unlitDome(0x24, 0x24, 0x24);
+
+QFont pixelFont(const QFont& base, int pixels) {
+    auto font = base;
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+LiveLevelPanel::LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing, QWidget* parent)
+    : Card(message("liveLevel"), parent)
+    , store_(store)
+    , dome_(new DomeWidget(timing))
+    , reading_(new QLabel)
+    , unit_(new QLabel)
+    , status_(new QLabel)
+    , meter_(new LevelMeter(timing))
+    , columns_(new QBoxLayout(QBoxLayout::LeftToRight))
+    , readoutLine_(new QBoxLayout(QBoxLayout::LeftToRight)) {
+    setObjectName(QStringLiteral("liveLevelPanel"));
+    reading_->setObjectName(QStringLiteral("liveReading"));
+    status_->setObjectName(QStringLiteral("liveStatus"));
+    reading_->setTextFormat(Qt::PlainText);
+    unit_->setTextFormat(Qt::PlainText);
+    status_->setTextFormat(Qt::PlainText);
+    // Roboto's default figures are of even width, so the reading does not jitter as it changes.
+    reading_->setFont(pixelFont(font(), readingFontPixels));
+    unit_->setFont(pixelFont(font(), unitFontPixels));
+    status_->setFont(pixelFont(font(), mutedFontPixels));
+    setStyleClass(unit_, QStringLiteral("muted"));
+    setStyleClass(status_, QStringLiteral("muted"));
+
+    readoutLine_->setContentsMargins(0, 0, 0, 0);
+    readoutLine_->setSpacing(unitGap);
+    readoutLine_->addWidget(reading_, 0, Qt::AlignBaseline);
+    readoutLine_->addWidget(unit_, 0, Qt::AlignBaseline);
+    readoutLine_->addWidget(status_);
+
+    auto* readout = new QVBoxLayout;
+    readout->setContentsMargins(0, 0, 0, 0);
+    readout->setSpacing(meterGap);
+    readout->addStretch(1);
+    readout->addLayout(readoutLine_);
+    readout->addWidget(meter_);
+    readout->addStretch(1);
+
+    columns_->setContentsMargins(0, 0, 0, 0);
+    columns_->setSpacing(columnGap);
+    columns_->addWidget(dome_);
+    columns_->addLayout(readout, 1);
+    bodyLayout()->addLayout(columns_);
+
+    connect(&store_, &DeviceStore::changed, this, &LiveLevelPanel::refresh);
+    arrange();
+    refresh();
+}
+
+QString LiveLevelPanel::readoutText() const {
+    return status_->isVisibleTo(this) ? status_->text() : reading_->text();
+}
+
+void LiveLevelPanel::refresh() {
+    const bool connected = store_.state() == ConnectionState::Connected;
+    const auto& draft = store_.draft();
+    const auto& dba = store_.dba();
+
+    if (!connected || (store_.warmingUp() && !dba)) {
+        status_->setText(connected ? message("warmingUp") : message("noDevice"));
+        status_->show();
+        reading_->hide();
+        unit_->hide();
+    } else {
+        reading_->setText(dba ? formatNumber(locale(), *dba, 1) : QStringLiteral("--"));
+        unit_->setText(message("dba"));
+        status_->hide();
+        reading_->show();
+        unit_->show();
+    }
+
+    QColor domeColour = unlitDome;
+    bool flashing = false;
+    if (draft && dba) {
+        const auto level = classifyLevel(*dba, *draft);
+        // A colour still being typed in the configuration card shows as black, as its well does.
+        const auto colour = colorForLevel(*draft, level.level);
+        domeColour = isHexColour(colour) ? QColor(colour) : QColor(Qt::black);
+        flashing = level.flashing;
+    }
+    dome_->setColour(domeColour);
+    dome_->setFlashing(flashing);
+
+    meter_->setVisible(draft.has_value());
+    if (draft) {
+        meter_->setThresholds(*draft, message("dba"));
+        meter_->setLevel(dba);
+    } else {
+        meter_->setLevel(std::nullopt);
+    }
+}
+
+void LiveLevelPanel::resizeEvent(QResizeEvent* event) {
+    Card::resizeEvent(event);
+    arrange();
+}
+
+void LiveLevelPanel::changeEvent(QEvent* event) {
+    Card::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        setTitle(message("liveLevel"));
+        refresh();
+    } else if (event->type() == QEvent::LocaleChange) {
+        refresh();
+    }
+}
+
+void LiveLevelPanel::arrange() {
+    const bool stacked = window()->width() < narrowWidth;
+    if (arranged_ && stacked == stacked_) {
+        return;
+    }
+    arranged_ = true;
+    stacked_ = stacked;
+    columns_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    columns_->setAlignment(dome_, stacked ? Qt::AlignHCenter : Qt::AlignVCenter);
+    // Stacked, the readout line centres under the dome; side by side it starts at the left.
+    readoutLine_->setAlignment(stacked ? Qt::AlignHCenter : Qt::AlignLeft);
+    status_->setAlignment(stacked ? Qt::AlignHCenter : Qt::AlignLeft);
+}
+
+} // namespace quorvane
