@@ -1,0 +1,83 @@
+#include "ColourField.h"
+#include "ColourWell.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvane;
+
+class ColourFieldTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typingPassesOnOrRefuses_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("boxAfter");
+        QTest::addColumn<QStringList>("passedOn");
+        QTest::addColumn<bool>("invalid");
+
+        QTest::newRow("lower case without #") << ""
+                                              << "12ab"
+                                              << "#12AB" << QStringList{"#1", "#12", "#12A", "#12AB"} << true;
+        QTest::newRow("a seventh digit") << "#112233"
+                                         << "4"
+                                         << "#112233" << QStringList{} << false;
+        QTest::newRow("not a hexadecimal digit") << "#12"
+                                                 << "G"
+                                                 << "#12" << QStringList{} << true;
+        QTest::newRow("completed") << "#12AB"
+                                   << "cd"
+                                   << "#12ABCD" << QStringList{"#12ABC", "#12ABCD"} << false;
+    }
+    void typingPassesOnOrRefuses() {
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QString, boxAfter);
+        QFETCH(QStringList, passedOn);
+        QFETCH(bool, invalid);
+
+        ColourField field;
+        field.setColour(shown);
+        QSignalSpy edits(&field, &ColourField::colourEdited);
+        field.box()->setCursorPosition(static_cast<int>(shown.size()));
+        QTest::keyClicks(field.box(), typed);
+
+        QStringList passed;
+        for (const auto& edit : edits) {
+            passed.append(edit.at(0).toString());
+        }
+        QCOMPARE(passed, passedOn);
+        QCOMPARE(field.box()->text(), boxAfter);
+        QCOMPARE(field.isInvalid(), invalid);
+        // An incomplete colour shows black in the well.
+        QCOMPARE(field.well()->colour(), invalid ? QColor(Qt::black) : QColor(boxAfter));
+    }
+
+    void invalidMarkFollowsTheColour() {
+        ColourField field;
+        field.setColour(QStringLiteral("#12"));
+        QVERIFY(field.isInvalid());
+        QVERIFY(field.box()->styleSheet().contains(QStringLiteral("border-color")));
+        field.setColour(QStringLiteral("#FF5A00"));
+        QVERIFY(!field.isInvalid());
+        QVERIFY(field.box()->styleSheet().isEmpty());
+        QCOMPARE(field.box()->text(), QStringLiteral("#FF5A00"));
+        QCOMPARE(field.well()->colour(), QColor(QStringLiteral("#ff5a00")));
+    }
+
+    void blinkingWellRunsItsTimerOnlyWhileShown() {
+        ColourField field(std::chrono::milliseconds(20));
+        field.setColour(QStringLiteral("#FF0000"));
+        field.setBlinking(true);
+        QCOMPARE(field.well()->opacity(), 1.0);
+        field.show();
+        QTRY_COMPARE_WITH_TIMEOUT(field.well()->opacity(), 0.25, 10000);
+        field.hide();
+        QCOMPARE(field.well()->opacity(), 1.0);
+    }
+};
+
+QTEST_MAIN(ColourFieldTest)
+#include "ColourFieldTest.moc"

@@ -1,0 +1,67 @@
+#include "ColourWell.h"
+
+#include <QColorDialog>
+#include <QPainter>
+
+namespace quorvane {
+
+ColourWell::ColourWell(std::chrono::milliseconds flashPhase, QWidget* parent)
+    : QPushButton(parent)
+    , blinker_(flashPhase) {
+    setFixedSize(wellSize);
+    setCursor(Qt::PointingHandCursor);
+    connect(&blinker_, &FlashBlinker::opacityChanged, this, qOverload<>(&QWidget::update));
+    connect(this, &QPushButton::clicked, this, &ColourWell::openPicker);
+}
+
+void ColourWell::setColour(const QColor& colour) {
+    if (colour == colour_) {
+        return;
+    }
+    colour_ = colour;
+    if (picker_) {
+        picker_->setCurrentColor(colour_);
+    }
+    update();
+}
+
+void ColourWell::setBlinking(bool blinking) {
+    blinking_ = blinking;
+    // A hidden well keeps no timer running.
+    blinker_.setBlinking(blinking_ && isVisible());
+}
+
+void ColourWell::showEvent(QShowEvent* event) {
+    QPushButton::showEvent(event);
+    blinker_.setBlinking(blinking_);
+}
+
+void ColourWell::hideEvent(QHideEvent* event) {
+    QPushButton::hideEvent(event);
+    blinker_.setBlinking(false);
+}
+
+void ColourWell::openPicker() {
+    if (!picker_) {
+        picker_ = new QColorDialog(colour_, this);
+        picker_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(picker_, &QColorDialog::colorSelected, this,
+                [this](const QColor& chosen) { Q_EMIT picked(chosen.name(QColor::HexRgb).toUpper()); });
+    }
+    picker_->open();
+}
+
+void ColourWell::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    const bool enabled = isEnabled();
+    // The disabled look matches the fields: the whole control at half opacity.
+    painter.setOpacity(enabled ? 1.0 : 0.5);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(frame);
+    painter.setOpacity((enabled ? 1.0 : 0.5) * blinker_.opacity());
+    painter.fillRect(rect().adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1), colour_);
+}
+
+} // namespace quorvane

@@ -1,0 +1,518 @@
+#include "ConfigurationPanel.h"
+
+#include "Button.h"
+#include "ColourField.h"
+#include "DeviceStore.h"
+#include "LevelRowLabel.h"
+#include "MessageCatalogue.h"
+#include "Messages.h"
+#include "SliderField.h"
+#include "Style.h"
+#include "ThemePalette.h"
+#include "ValueBox.h"
+#include "ViewHelpers.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::array levelOrder{LevelName::Green, LevelName::Orange, LevelName::Red, LevelName::Max};
+
+// A one-pixel rule in the line colour, between table rows and above the footer.
+class RuleLine : public QWidget {
+public:
+    explicit RuleLine(QWidget* parent = nullptr)
+        : QWidget(parent) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Mid));
+    }
+};
+
+// A table cell's content with the cell's padding above and below.
+QWidget* padded(QWidget* content, Qt::Alignment alignment = {}) {
+    auto* cell = new QWidget;
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, LevelRowLabel::cellPadding, 0, LevelRowLabel::cellPadding);
+    layout->addWidget(content, 0, alignment | Qt::AlignVCenter);
+    return cell;
+}
+
+QLabel* groupHeading(QWidget* parent) {
+    auto* heading = new QLabel(parent);
+    heading->setTextFormat(Qt::PlainText);
+    setStyleClass(heading, QStringLiteral("group-heading"));
+    return heading;
+}
+
+QLabel* warningLine(QWidget* parent) {
+    auto* warning = new QLabel(parent);
+    warning->setTextFormat(Qt::PlainText);
+    warning->setWordWrap(true);
+    setStyleClass(warning, QStringLiteral("small"));
+    // The sheet sets no colour for small text, so the label's own palette carries the warning
+    // colour, which both themes share.
+    auto palette = warning->palette();
+    palette.setColor(QPalette::WindowText, ThemePalette::forTheme(u"dark").warning);
+    warning->setPalette(palette);
+    warning->hide();
+    return warning;
+}
+
+const char* labelKey(LevelName level) {
+    switch (level) {
+    case LevelName::Green:
+        return "levelCalm";
+    case LevelName::Orange:
+        return "levelGettingLoud";
+    case LevelName::Red:
+        return "levelLoud";
+    case LevelName::Max:
+        return "levelTooLoud";
+    }
+    return "levelCalm";
+}
+
+double thresholdOf(const DeviceConfig& config, LevelName level) {
+    switch (level) {
+    case LevelName::Orange:
+        return config.threshOrange;
+    case LevelName::Red:
+        return config.threshRed;
+    case LevelName::Max:
+        return config.threshMax;
+    case LevelName::Green:
+        break;
+    }
+    return 0;
+}
+
+const QString& colourOf(const DeviceConfig& config, LevelName level) {
+    switch (level) {
+    case LevelName::Orange:
+        return config.colorOrange;
+    case LevelName::Red:
+        return config.colorRed;
+    case LevelName::Max:
+        return config.colorMax;
+    case LevelName::Green:
+        break;
+    }
+    return config.colorGreen;
+}
+
+ConfigField thresholdSetting(LevelName level) {
+    return level == LevelName::Orange ? ConfigField::ThreshOrange
+           : level == LevelName::Red  ? ConfigField::ThreshRed
+                                      : ConfigField::ThreshMax;
+}
+
+ConfigField colourSetting(LevelName level) {
+    switch (level) {
+    case LevelName::Orange:
+        return ConfigField::ColorOrange;
+    case LevelName::Red:
+        return ConfigField::ColorRed;
+    case LevelName::Max:
+        return ConfigField::ColorMax;
+    case LevelName::Green:
+        break;
+    }
+    return ConfigField::ColorGreen;
+}
+
+DeviceConfigPatch thresholdPatch(LevelName level, double value) {
+    DeviceConfigPatch patch;
+    (level == LevelName::Orange ? patch.threshOrange
+     : level == LevelName::Red  ? patch.threshRed
+                                : patch.threshMax) = value;
+    return patch;
+}
+
+DeviceConfigPatch colourPatch(LevelName level, const QString& colour) {
+    DeviceConfigPatch patch;
+    switch (level) {
+    case LevelName::Green:
+        patch.colorGreen = colour;
+        break;
+    case LevelName::Orange:
+        patch.colorOrange = colour;
+        break;
+    case LevelName::Red:
+        patch.colorRed = colour;
+        break;
+    case LevelName::Max:
+        patch.colorMax = colour;
+        break;
+    }
+    return patch;
+}
+
+int sliderPosition(double dba) {
+    return static_cast<int>(std::lround(dba / ConfigurationPanel::thresholdStep));
+}
+
+} // namespace
+
+ConfigurationPanel::ConfigurationPanel(DeviceStore& store, ConfigurationTiming timing, QWidget* parent)
+    : Card(message("configuration"), parent)
+    , store_(store)
+    , timing_(timing)
+    , connectHint_(new QLabel)
+    , settings_(new QWidget)
+    , groups_(new QGridLayout) {
+    setObjectName(QStringLiteral("configurationPanel"));
+    connectHint_->setTextFormat(Qt::PlainText);
+    connectHint_->setWordWrap(true);
+    setStyleClass(connectHint_, QStringLiteral("muted"));
+
+    levels_ = buildLevels();
+    lightAndResponse_ = buildLightAndResponse();
+    groups_->setContentsMargins(0, 0, 0, 0);
+    groups_->setSpacing(groupGap);
+
+    auto* settingsLayout = new QVBoxLayout(settings_);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->setSpacing(0);
+    settingsLayout->addLayout(groups_);
+    settingsLayout->addWidget(buildFooter());
+
+    bodyLayout()->addWidget(connectHint_);
+    bodyLayout()->addWidget(settings_);
+
+    savedNoteTimer_.setSingleShot(true);
+    savedNoteTimer_.setInterval(timing_.savedNote);
+    connect(&savedNoteTimer_, &QTimer::timeout, this, [this] {
+        savedNoteShowing_ = false;
+        refresh();
+    });
+    connect(&store_, &DeviceStore::changed, this, &ConfigurationPanel::refresh);
+    arrange();
+    refresh();
+}
+
+QWidget* ConfigurationPanel::buildLevels() {
+    auto* group = new QWidget;
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    levelsHeading_ = groupHeading(group);
+    layout->addWidget(levelsHeading_);
+    layout->addSpacing(metrics::groupHeadingBelow);
+
+    auto* table = new QGridLayout;
+    table->setContentsMargins(0, 0, 0, 0);
+    table->setHorizontalSpacing(columnGap);
+    table->setVerticalSpacing(0);
+    table->setColumnStretch(1, 1);
+    table->setColumnMinimumWidth(1, sliderMinimumWidth);
+    for (std::size_t index = 0; index < levelOrder.size(); ++index) {
+        auto& row = rows_[index];
+        row.level = levelOrder[index];
+        const int gridRow = static_cast<int>(index) * 2;
+        row.label = new LevelRowLabel;
+        table->addWidget(row.label, gridRow, 0);
+        if (row.level == LevelName::Green) {
+            row.quiet = new QLabel;
+            row.quiet->setTextFormat(Qt::PlainText);
+            setStyleClass(row.quiet, QStringLiteral("muted small"));
+            table->addWidget(padded(row.quiet), gridRow, 1, 1, 2);
+        } else {
+            row.slider = new QSlider(Qt::Horizontal);
+            row.slider->setFocusPolicy(Qt::StrongFocus);
+            row.slider->setSingleStep(1);
+            row.slider->setPageStep(2);
+            row.value = new ValueBox;
+            const auto level = row.level;
+            connect(row.slider, &QSlider::valueChanged, this,
+                    [this, level](int position) { moveThreshold(level, position * thresholdStep); });
+            table->addWidget(padded(row.slider), gridRow, 1);
+            table->addWidget(padded(row.value, Qt::AlignRight), gridRow, 2);
+        }
+        row.colour = new ColourField(timing_.flashPhase);
+        row.colour->setBlinking(row.level == LevelName::Max);
+        const auto level = row.level;
+        connect(row.colour, &ColourField::colourEdited, this,
+                [this, level](const QString& colour) { store_.updateDraft(colourPatch(level, colour)); });
+        table->addWidget(padded(row.colour), gridRow, 3);
+        if (index + 1 < levelOrder.size()) {
+            table->addWidget(new RuleLine, gridRow + 1, 0, 1, 4);
+        }
+    }
+    layout->addLayout(table);
+
+    orderWarning_ = warningLine(group);
+    coloursWarning_ = warningLine(group);
+    layout->addSpacing(metrics::paragraphAbove);
+    layout->addWidget(orderWarning_);
+    layout->addWidget(coloursWarning_);
+    layout->addStretch(1);
+    return group;
+}
+
+QWidget* ConfigurationPanel::buildLightAndResponse() {
+    auto* group = new QWidget;
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    lightHeading_ = groupHeading(group);
+    layout->addWidget(lightHeading_);
+    layout->addSpacing(metrics::groupHeadingBelow);
+
+    brightness_ = new SliderField(group);
+    brightness_->setObjectName(QStringLiteral("brightnessField"));
+    brightness_->setUnit(QStringLiteral("%"));
+    connect(brightness_, &SliderField::valueChanged, this, [this](double value) {
+        store_.updateDraft({.brightness = static_cast<int>(std::lround(value))});
+    });
+    response_ = new SliderField(group);
+    response_->setObjectName(QStringLiteral("responseField"));
+    response_->setUnit(QStringLiteral("%"));
+    connect(response_, &SliderField::valueChanged, this, &ConfigurationPanel::moveResponse);
+    layout->addWidget(brightness_);
+    layout->addWidget(response_);
+    layout->addStretch(1);
+    return group;
+}
+
+QWidget* ConfigurationPanel::buildFooter() {
+    auto* footer = new QWidget;
+    auto* layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(footerBelowLine);
+    layout->addWidget(new RuleLine);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    note_ = new QLabel;
+    note_->setObjectName(QStringLiteral("configurationNote"));
+    note_->setTextFormat(Qt::PlainText);
+    save_ = new Button(QString(), Button::Variant::Primary);
+    save_->setObjectName(QStringLiteral("saveToDevice"));
+    connect(save_, &QPushButton::clicked, this, [this] { saveFlow(this, &store_); });
+    line->addWidget(note_, 1);
+    line->addWidget(save_);
+    layout->addLayout(line);
+    return footer;
+}
+
+const ConfigurationPanel::LevelRow& ConfigurationPanel::row(LevelName level) const {
+    return *std::find_if(rows_.begin(), rows_.end(),
+                         [level](const LevelRow& each) { return each.level == level; });
+}
+
+QSlider* ConfigurationPanel::thresholdSlider(LevelName level) const {
+    return row(level).slider;
+}
+
+ValueBox* ConfigurationPanel::thresholdValue(LevelName level) const {
+    return row(level).value;
+}
+
+ColourField* ConfigurationPanel::colourField(LevelName level) const {
+    return row(level).colour;
+}
+
+LevelRowLabel* ConfigurationPanel::rowLabel(LevelName level) const {
+    return row(level).label;
+}
+
+QString ConfigurationPanel::footerText() const {
+    return note_->text();
+}
+
+void ConfigurationPanel::moveThreshold(LevelName level, double value) {
+    const auto& draft = store_.draft();
+    if (!draft) {
+        return;
+    }
+    const auto& limits = store_.limits();
+    const double min = limits.threshMinDba;
+    const double max = limits.threshMaxDba;
+    double lower = min;
+    double upper = max;
+    switch (level) {
+    case LevelName::Orange:
+        upper = draft->threshRed - thresholdGap;
+        break;
+    case LevelName::Red:
+        lower = draft->threshOrange + thresholdGap;
+        upper = draft->threshMax - thresholdGap;
+        break;
+    case LevelName::Max:
+        lower = draft->threshRed + thresholdGap;
+        break;
+    case LevelName::Green:
+        return;
+    }
+    lower = clamp(lower, min, max);
+    upper = std::max(clamp(upper, min, max), lower);
+    store_.updateDraft(thresholdPatch(level, clamp(value, lower, upper)));
+    // The thumb goes back to the bounded value at the store's next redraw.
+}
+
+void ConfigurationPanel::moveResponse(double position) {
+    const int longest = store_.limits().averagingMax;
+    const auto averaging = static_cast<int>(clamp(longest + 1 - std::lround(position), 1, longest));
+    const auto settings = settingsFromSpeed(speedFromAveraging(averaging, store_.limits()), store_.limits());
+    store_.updateDraft({.averaging = settings.averaging, .smoothing = settings.smoothing});
+}
+
+void ConfigurationPanel::showSavedNote() {
+    savedNoteShowing_ = true;
+    savedNoteTimer_.start();
+    refresh();
+}
+
+QCoro::Task<> ConfigurationPanel::saveFlow(QPointer<ConfigurationPanel> panel, QPointer<DeviceStore> store) {
+    if (!store) {
+        co_return;
+    }
+    auto applying = store->apply();
+    const bool applied = co_await std::move(applying);
+    // The error banner says why a step failed.
+    if (!applied || !store) {
+        co_return;
+    }
+    auto saving = store->save();
+    const bool saved = co_await std::move(saving);
+    if (saved && panel) {
+        panel->showSavedNote();
+    }
+}
+
+void ConfigurationPanel::refresh() {
+    setTitle(message("configuration"));
+    connectHint_->setText(message("connectToConfigure"));
+    const auto& draft = store_.draft();
+    connectHint_->setVisible(!draft);
+    settings_->setVisible(draft.has_value());
+    if (!draft) {
+        return;
+    }
+    const auto& limits = store_.limits();
+    const auto dirty = store_.dirtyFields();
+    const bool enabled = store_.state() == ConnectionState::Connected && !store_.busy();
+    const auto number = [this](double value, int decimals) {
+        return formatNumber(locale(), value, decimals);
+    };
+    const auto unit = message("dba");
+
+    levelsHeading_->setText(message("soundLevels"));
+    lightHeading_->setText(message("lightAndResponse"));
+
+    bool coloursComplete = true;
+    for (const auto& row : rows_) {
+        const auto label = message(labelKey(row.level));
+        row.label->setText(label);
+        bool rowDirty = dirty.contains(colourSetting(row.level));
+        if (row.slider) {
+            const double threshold = thresholdOf(*draft, row.level);
+            rowDirty = rowDirty || dirty.contains(thresholdSetting(row.level));
+            const QSignalBlocker quiet(row.slider);
+            row.slider->setRange(sliderPosition(limits.threshMinDba), sliderPosition(limits.threshMaxDba));
+            row.slider->setValue(sliderPosition(threshold));
+            row.slider->setEnabled(enabled);
+            row.slider->setToolTip(
+                message("thresholdTitle", {{u"label", label}, {u"value", number(threshold, 1)}}));
+            row.slider->setAccessibleName(label);
+            row.value->setValue(number(threshold, 1));
+            row.value->setUnit(unit);
+            row.value->setEnabled(enabled);
+        } else {
+            row.quiet->setText(message("quiet"));
+        }
+        row.label->setDirty(rowDirty);
+        const auto& colour = colourOf(*draft, row.level);
+        coloursComplete = coloursComplete && isHexColour(colour);
+        row.colour->setColour(colour);
+        row.colour->setToolTip(message("colourTitle", {{u"label", label}}));
+        row.colour->setEnabled(enabled);
+    }
+
+    const bool ordered = draft->threshOrange < draft->threshRed && draft->threshRed < draft->threshMax;
+    const auto orderLabels = QStringList{message(labelKey(LevelName::Orange)),
+                                         message(labelKey(LevelName::Red)), message(labelKey(LevelName::Max))}
+                                 .join(QStringLiteral(" < "));
+    orderWarning_->setText(message("thresholdOrder", {{u"labels", orderLabels}}));
+    orderWarning_->setVisible(!ordered);
+    coloursWarning_->setText(message("coloursInvalid"));
+    coloursWarning_->setVisible(!coloursComplete);
+
+    brightness_->setLabel(message("brightness"));
+    brightness_->setRange(0, limits.brightnessMax, 1);
+    brightness_->setValue(draft->brightness);
+    brightness_->setReadout(number(brightnessPercent(draft->brightness, limits.brightnessMax), 0));
+    brightness_->setDirty(dirty.contains(ConfigField::Brightness));
+    brightness_->setSliderToolTip(message("brightness"));
+    brightness_->setEnabled(enabled);
+
+    const int longest = limits.averagingMax;
+    response_->setLabel(message("responseSpeed"));
+    response_->setRange(1, longest, 1);
+    response_->setValue(longest + 1 - draft->averaging);
+    response_->setReadout(number(std::round(speedFromAveraging(draft->averaging, limits) * 100), 0));
+    response_->setDirty(dirty.contains(ConfigField::Averaging) || dirty.contains(ConfigField::Smoothing));
+    response_->setSliderToolTip(message("responseHint"));
+    response_->setEnabled(enabled);
+
+    if (savedNoteShowing_) {
+        note_->setText(message("savedToDevice"));
+        setStyleClass(note_, QStringLiteral("small accent"));
+    } else {
+        const auto count = static_cast<int>(dirty.size());
+        note_->setText(
+            count > 0 ? message("unsavedChanges", {{u"count", number(count, 0)}, {u"s", pluralSuffix(count)}})
+                      : QString());
+        setStyleClass(note_, QStringLiteral("small muted"));
+    }
+
+    save_->setText(message("saveToDevice"));
+    save_->setToolTip(message("saveToDeviceTitle"));
+    save_->setEnabled(enabled && !dirty.isEmpty() && coloursComplete);
+}
+
+void ConfigurationPanel::resizeEvent(QResizeEvent* event) {
+    Card::resizeEvent(event);
+    arrange();
+}
+
+void ConfigurationPanel::changeEvent(QEvent* event) {
+    Card::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) {
+        refresh();
+    }
+}
+
+void ConfigurationPanel::arrange() {
+    const bool stacked = window()->width() < narrowWidth;
+    if (arranged_ && stacked == stacked_) {
+        return;
+    }
+    arranged_ = true;
+    stacked_ = stacked;
+    groups_->removeWidget(levels_);
+    groups_->removeWidget(lightAndResponse_);
+    groups_->addWidget(levels_, 0, 0);
+    groups_->addWidget(lightAndResponse_, stacked ? 1 : 0, stacked ? 0 : 1);
+    // Side by side the groups share the width 1.5 : 1.
+    groups_->setColumnStretch(0, stacked ? 1 : 3);
+    groups_->setColumnStretch(1, stacked ? 0 : 2);
+}
+
+} // namespace quorvane
