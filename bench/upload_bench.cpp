@@ -1,0 +1,259 @@
+// Times the upload of the built-in firmware image to quorvane-sim over a pseudo-terminal two ways,
+// in one run: through the configurator's own path (DeviceChannel and the firmware commands over
+// NativeSerialTransport and SerialBridge) and through a bare blocking write/read loop making the
+// same exchanges. Prints the median of each and their ratio.
+//
+//     upload_bench [repetitions] [path to quorvane-sim]
+
+#include "BundledFirmware.h"
+#include "DeviceChannel.h"
+#include "Error.h"
+#include "FirmwareCommands.h"
+#include "NativeSerialTransport.h"
+#include "SerialBridge.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace quorvane;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto patience = 10s;
+
+double milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The command lines of one whole upload, as the firmware commands send them.
+std::vector<QByteArray> uploadLines(const FirmwareImage& image) {
+    std::vector<QByteArray> lines{"fw begin " + image.headerBase64.toLatin1()};
+    for (const auto& chunk : chunkFirmware(image.payload, 1024)) {
+        lines.push_back(QStringLiteral("fw data %1 %2").arg(chunk.base64, chunk.crcHex).toLatin1());
+    }
+    lines.push_back("fw end");
+    return lines;
+}
+
+// quorvane-sim on a link and a settings file of its own, with what it notes on standard error.
+class Simulator {
+public:
+    explicit Simulator(const QString& program) {
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                         [this] { output_ += process_.readAllStandardOutput(); });
+        QObject::connect(&process_, &QProcess::readyReadStandardError,
+                         [this] { notes_ += process_.readAllStandardError(); });
+        process_.start(program, {QStringLiteral("--link"), linkPath(), QStringLiteral("--settings"),
+                                 dir_.filePath(QStringLiteral("sim.ini"))});
+    }
+    ~Simulator() {
+        process_.terminate();
+        process_.waitForFinished(10000);
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    QString linkPath() const { return dir_.filePath(QStringLiteral("link")); }
+    bool serving() const { return output_.startsWith("ready "); }
+    qsizetype departures() const { return notes_.count("client disconnected"); }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    QByteArray output_;
+    QByteArray notes_;
+};
+
+QCoro::Task<bool> waitUntil(std::function<bool()> condition) {
+    QDeadlineTimer deadline(patience);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            co_return false;
+        }
+        co_await QCoro::sleepFor(5ms);
+    }
+    co_return true;
+}
+
+// A plain serial client: raw terminal, blocking writes, reads until the prompt.
+class BareClient {
+public:
+    explicit BareClient(const QString& path)
+        : fd_(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY)) {
+        if (fd_ >= 0) {
+            termios settings{};
+            ::tcgetattr(fd_, &settings);
+            ::cfmakeraw(&settings);
+            ::cfsetspeed(&settings, B115200);
+            ::tcsetattr(fd_, TCSANOW, &settings);
+        }
+    }
+    ~BareClient() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    BareClient(const BareClient&) = delete;
+    BareClient& operator=(const BareClient&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Sends one line and reads until the reply ends with the prompt; false on a failure.
+    bool exchange(const QByteArray& line) {
+        const QByteArray out = line + '\n';
+        for (qsizetype sent = 0; sent < out.size();) {
+            const auto written = ::write(fd_, out.constData() + sent, static_cast<size_t>(out.size() - sent));
+            if (written <= 0) {
+                return false;
+            }
+            sent += written;
+        }
+        QByteArray reply;
+        char buffer[2048];
+        while (!reply.endsWith("> ")) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(patience).count())) <= 0) {
+                return false;
+            }
+            const auto got = ::read(fd_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return false;
+            }
+            reply.append(buffer, got);
+        }
+        return !reply.contains("fw error");
+    }
+
+private:
+    int fd_ = -1;
+};
+
+QCoro::Task<std::optional<double>> timeChannelUpload(SerialBridge& bridge, Simulator& simulator,
+                                                     FirmwareImage image) {
+    NativeSerialTransport transport(bridge);
+    auto opened = transport.open(simulator.linkPath());
+    co_await opened;
+    auto channel = std::make_shared<DeviceChannel>(transport);
+    co_await channel->sync();
+    std::optional<double> elapsed;
+    try {
+        const auto start = Clock::now();
+        auto upload = uploadFirmware(channel, image);
+        co_await upload;
+        elapsed = milliseconds(Clock::now() - start);
+    } catch (const Error& error) {
+        std::fprintf(stderr, "channel upload failed: %s\n", error.what());
+    }
+    channel->dispose();
+    co_await transport.close();
+    co_return elapsed;
+}
+
+std::optional<double> timeBareUpload(const Simulator& simulator, const std::vector<QByteArray>& lines) {
+    BareClient client(simulator.linkPath());
+    if (!client.isOpen() || !client.exchange(QByteArray())) {
+        std::fprintf(stderr, "bare client could not reach the simulator\n");
+        return std::nullopt;
+    }
+    const auto start = Clock::now();
+    for (const auto& line : lines) {
+        if (!client.exchange(line)) {
+            std::fprintf(stderr, "bare upload failed at: %.40s\n", line.constData());
+            return std::nullopt;
+        }
+    }
+    return milliseconds(Clock::now() - start);
+}
+
+QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
+    BundledFirmware bundled;
+    const auto image = co_await bundled.load();
+    if (!image) {
+        std::fprintf(stderr, "the built-in image did not load\n");
+        co_return 1;
+    }
+    const auto lines = uploadLines(*image);
+    Simulator simulator(simulatorProgram);
+    auto started = waitUntil([&] { return simulator.serving(); });
+    if (!co_await started) {
+        std::fprintf(stderr, "quorvane-sim did not start (%s)\n", qPrintable(simulatorProgram));
+        co_return 1;
+    }
+    SerialBridge bridge;
+    std::vector<double> channelTimes;
+    std::vector<double> bareTimes;
+    qsizetype departures = 0;
+    // Alternating, so that both see the same machine load.
+    for (int round = 0; round < repetitions; ++round) {
+        const auto viaChannel = co_await timeChannelUpload(bridge, simulator, *image);
+        // The next client starts afresh only once the simulator saw this one leave.
+        auto channelLeft = waitUntil([&] { return simulator.departures() > departures; });
+        if (!viaChannel || !co_await channelLeft) {
+            co_return 1;
+        }
+        departures = simulator.departures();
+        const auto viaBareLoop = timeBareUpload(simulator, lines);
+        auto bareLeft = waitUntil([&] { return simulator.departures() > departures; });
+        if (!viaBareLoop || !co_await bareLeft) {
+            co_return 1;
+        }
+        departures = simulator.departures();
+        channelTimes.push_back(*viaChannel);
+        bareTimes.push_back(*viaBareLoop);
+        std::printf("round %d: channel %.1f ms, bare loop %.1f ms\n", round + 1, *viaChannel, *viaBareLoop);
+    }
+    const double channelMedian = median(channelTimes);
+    const double bareMedian = median(bareTimes);
+    const double channelBest = *std::min_element(channelTimes.begin(), channelTimes.end());
+    const double bareBest = *std::min_element(bareTimes.begin(), bareTimes.end());
+    std::printf("%zu exchanges per upload (fw begin, %zu x fw data, fw end), %d rounds\n", lines.size(),
+                lines.size() - 2, repetitions);
+    std::printf("median channel upload: %.1f ms\n", channelMedian);
+    std::printf("median bare loop:      %.1f ms\n", bareMedian);
+    std::printf("ratio of the medians: %.2f (of the best rounds: %.1f / %.1f ms = %.2f)\n",
+                channelMedian / bareMedian, channelBest, bareBest, channelBest / bareBest);
+    co_return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int repetitions = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 11;
+    const QString simulatorProgram =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QUORVANE_SIM_PROGRAM);
+    int exitCode = 1;
+    QTimer::singleShot(0, &app, [&] {
+        [](int count, QString program, int* result) -> QCoro::Task<> {
+            *result = co_await run(count, std::move(program));
+            QCoreApplication::quit();
+        }(repetitions, simulatorProgram, &exitCode);
+    });
+    app.exec();
+    return exitCode;
+}
