@@ -1,0 +1,293 @@
+#include "store/ScriptedIndicator.h"
+
+#include "BatteryGauge.h"
+#include "Button.h"
+#include "ConnectionDot.h"
+#include "MessageCatalogue.h"
+#include "TaskOutcome.h"
+#include "TopBar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+PortInfo indicatorPort(const QString& path, const QString& label) {
+    return PortInfo{.path = path, .label = label, .likelyQuorvane = true, .vid = quorvaneVendorId};
+}
+
+const PortInfo first = indicatorPort(QStringLiteral("/dev/ttyACM0"), QStringLiteral("Quorvane (ACM0)"));
+const PortInfo second = indicatorPort(QStringLiteral("/dev/ttyACM1"), QStringLiteral("Quorvane (ACM1)"));
+const PortInfo other = PortInfo{.path = QStringLiteral("/dev/ttyS0"), .label = QStringLiteral("ttyS0")};
+
+// A top bar over a store over a scripted indicator, redrawn whenever the store changes.
+struct BarRig {
+    explicit BarRig(QList<PortInfo> ports, QStringView language = u"en")
+        : catalogue(language) {
+        catalogue.install();
+        scripted.transport->listed = std::move(ports);
+        bar = std::make_unique<TopBar>(*scripted.store);
+        bar->setLocale(catalogue.numberLocale());
+        QObject::connect(scripted.store.get(), &DeviceStore::changed, bar.get(), &TopBar::refresh);
+        bar->resize(1100, bar->sizeHint().height());
+        bar->show();
+    }
+
+    template <typename T>
+    T* find(const char* name) const {
+        return bar->findChild<T*>(QLatin1String(name));
+    }
+    QComboBox* chooser() const { return find<QComboBox>("portChooser"); }
+    Button* connectButton() const { return find<Button>("connectButton"); }
+    QString stateText() const { return find<QLabel>("stateText")->text(); }
+
+    MessageCatalogue catalogue;
+    ScriptedStore scripted;
+    std::unique_ptr<TopBar> bar;
+};
+
+} // namespace
+
+class TopBarTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void disconnectedOffersTheFirstIndicator() {
+        BarRig rig({other, first, second});
+        QTRY_COMPARE(rig.chooser()->count(), 2);
+        QCOMPARE(rig.chooser()->itemText(0), first.label);
+        QCOMPARE(rig.chooser()->currentData().toString(), first.path);
+        QVERIFY(rig.chooser()->isVisible());
+        QVERIFY(rig.chooser()->isEnabled());
+        QCOMPARE(rig.stateText(), QStringLiteral("not connected"));
+        QCOMPARE(rig.find<ConnectionDot>("connectionDot")->property("class").toString(),
+                 QStringLiteral("dot dot-off"));
+        QCOMPARE(rig.connectButton()->text(), QStringLiteral("Connect"));
+        QCOMPARE(rig.connectButton()->variant(), Button::Variant::Primary);
+        QVERIFY(rig.connectButton()->isEnabled());
+        QVERIFY(!rig.find<BatteryGauge>("batteryGauge")->isVisible());
+    }
+
+    void connectedHidesTheChooserAndShowsThePath() {
+        BarRig rig({first, second});
+        rig.scripted.indicator->override = [](const QString& command) -> std::optional<Answer> {
+            if (command == QStringLiteral("battery")) {
+                return Answer::say({QStringLiteral("battery: 3.62 V, 7.4 %, charging")});
+            }
+            return std::nullopt;
+        };
+        QTRY_COMPARE(rig.chooser()->count(), 2);
+        // The user's choice is the port that gets connected.
+        rig.chooser()->setCurrentIndex(1);
+        Q_EMIT rig.chooser()->activated(1);
+        QTest::mouseClick(rig.connectButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.scripted.store->state(), ConnectionState::Connected, taskPatience);
+        QCOMPARE(rig.scripted.transport->openedPath(), std::optional(second.path));
+
+        QTRY_COMPARE(rig.stateText(), second.path);
+        QVERIFY(!rig.chooser()->isVisible());
+        QCOMPARE(rig.connectButton()->text(), QStringLiteral("Disconnect"));
+        QCOMPARE(rig.connectButton()->variant(), Button::Variant::Danger);
+        QCOMPARE(rig.find<ConnectionDot>("connectionDot")->property("class").toString(),
+                 QStringLiteral("dot dot-on"));
+        auto* gauge = rig.find<BatteryGauge>("batteryGauge");
+        QTRY_VERIFY(gauge->isVisible());
+        QCOMPARE(gauge->property("class").toString(), QStringLiteral("battery battery-bad battery-charging"));
+        QCOMPARE(gauge->toolTip(), QStringLiteral("Battery — 7 % · 3.62 V · charging"));
+
+        QTest::mouseClick(rig.connectButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.scripted.store->state(), ConnectionState::Disconnected, taskPatience);
+        QTRY_VERIFY(rig.chooser()->isVisible());
+        QVERIFY(!gauge->isVisible());
+        QCOMPARE(rig.stateText(), QStringLiteral("not connected"));
+    }
+
+    void connectingDisablesTheChooserAndTheButton() {
+        BarRig rig({first});
+        // An indicator that never identifies keeps the store connecting for a while.
+        rig.scripted.indicator->override = [](const QString& command) -> std::optional<Answer> {
+            return command == QStringLiteral("id") ? std::optional(Answer::silence()) : std::nullopt;
+        };
+        QTRY_COMPARE(rig.chooser()->count(), 1);
+        const auto connecting = outcomeOf(rig.scripted.store->connect(first.path));
+        QTRY_COMPARE(rig.stateText(), QStringLiteral("connecting…"));
+        QCOMPARE(rig.find<ConnectionDot>("connectionDot")->property("class").toString(),
+                 QStringLiteral("dot dot-pending"));
+        QVERIFY(!rig.chooser()->isEnabled());
+        QVERIFY(!rig.connectButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(connecting->done, taskPatience);
+        QTRY_VERIFY(rig.connectButton()->isEnabled());
+    }
+
+    void noIndicatorFound() {
+        BarRig rig({other});
+        QTRY_VERIFY(rig.scripted.store->allPorts().size() == 1);
+        QCOMPARE(rig.chooser()->count(), 1);
+        QCOMPARE(rig.chooser()->currentText(), QStringLiteral("no Quorvane found"));
+        QCOMPARE(rig.chooser()->currentData().toString(), QString());
+        QVERIFY(!rig.chooser()->isEnabled());
+        QVERIFY(!rig.connectButton()->isEnabled());
+    }
+
+    void theChoiceFallsBackWhenItsPortGoes() {
+        BarRig rig({first, second});
+        QTRY_COMPARE(rig.chooser()->count(), 2);
+        rig.chooser()->setCurrentIndex(1);
+        Q_EMIT rig.chooser()->activated(1);
+
+        // A listing that still has the chosen port keeps it, even when it moves.
+        rig.scripted.transport->listed = {second, first};
+        QTRY_COMPARE(rig.chooser()->itemData(0).toString(), second.path);
+        QCOMPARE(rig.chooser()->currentData().toString(), second.path);
+
+        // Unplugged: the first remaining indicator.
+        rig.scripted.transport->listed = {first};
+        QTRY_COMPARE(rig.chooser()->count(), 1);
+        QCOMPARE(rig.chooser()->currentData().toString(), first.path);
+        QVERIFY(rig.connectButton()->isEnabled());
+
+        // The choice is gone for good: when the port comes back, the first port stays shown.
+        rig.scripted.transport->listed = {first, second};
+        QTRY_COMPARE(rig.chooser()->count(), 2);
+        QCOMPARE(rig.chooser()->currentData().toString(), first.path);
+
+        // Nothing left: the no-device option, with the button disabled.
+        rig.scripted.transport->listed = {};
+        QTRY_COMPARE(rig.chooser()->currentText(), QStringLiteral("no Quorvane found"));
+        QVERIFY(!rig.connectButton()->isEnabled());
+    }
+
+    void shownPortPath_data() {
+        QTest::addColumn<QList<PortInfo>>("ports");
+        QTest::addColumn<std::optional<QString>>("chosen");
+        QTest::addColumn<std::optional<QString>>("shown");
+        const std::optional<QString> none;
+        QTest::newRow("chosen and listed")
+            << QList{first, second} << std::optional(second.path) << std::optional(second.path);
+        QTest::newRow("chosen, gone")
+            << QList{first} << std::optional(second.path) << std::optional(first.path);
+        QTest::newRow("nothing chosen") << QList{second, first} << none << std::optional(second.path);
+        QTest::newRow("empty list") << QList<PortInfo>{} << std::optional(first.path) << none;
+    }
+
+    void shownPortPath() {
+        QFETCH(QList<PortInfo>, ports);
+        QFETCH(std::optional<QString>, chosen);
+        QFETCH(std::optional<QString>, shown);
+        QCOMPARE(TopBar::shownPortPath(ports, chosen), shown);
+    }
+
+    // A transport that lets the user pick the port itself: no chooser, "Choose device…".
+    void aTransportThatCannotEnumerate() {
+        BarRig rig({first});
+        rig.scripted.transport->setCanEnumerate(false);
+        rig.bar->refresh();
+        QVERIFY(!rig.chooser()->isVisible());
+        QCOMPARE(rig.connectButton()->text(), QStringLiteral("Choose device…"));
+        QVERIFY(rig.connectButton()->isEnabled());
+        QTest::mouseClick(rig.connectButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.scripted.store->state(), ConnectionState::Connected, taskPatience);
+        // No path: the transport asks the user.
+        QCOMPARE(rig.scripted.transport->openedPath(), std::optional(QString()));
+    }
+
+    void toggles_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("languageLabel");
+        QTest::addColumn<QString>("languageName");
+        QTest::addColumn<QString>("themeGlyph");
+        QTest::addColumn<QString>("themeName");
+        QTest::newRow("English dark") << "en"
+                                      << "dark"
+                                      << "EN"
+                                      << "Passer en français"
+                                      << "☀"
+                                      << "Switch to light mode";
+        QTest::newRow("English light") << "en"
+                                       << "light"
+                                       << "EN"
+                                       << "Passer en français"
+                                       << "☾"
+                                       << "Switch to dark mode";
+        QTest::newRow("French dark") << "fr"
+                                     << "dark"
+                                     << "FR"
+                                     << "Switch to English"
+                                     << "☀"
+                                     << "Passer en mode clair";
+        QTest::newRow("French light") << "fr"
+                                      << "light"
+                                      << "FR"
+                                      << "Switch to English"
+                                      << "☾"
+                                      << "Passer en mode sombre";
+    }
+
+    void toggles() {
+        QFETCH(QString, language);
+        QFETCH(QString, theme);
+        QFETCH(QString, languageLabel);
+        QFETCH(QString, languageName);
+        QFETCH(QString, themeGlyph);
+        QFETCH(QString, themeName);
+
+        BarRig rig({first}, language);
+        rig.bar->setPreferences(language, theme);
+        auto* languageToggle = rig.find<QPushButton>("languageToggle");
+        auto* themeToggle = rig.find<QPushButton>("themeToggle");
+        QCOMPARE(languageToggle->text(), languageLabel);
+        QCOMPARE(languageToggle->toolTip(), languageName);
+        QCOMPARE(languageToggle->accessibleName(), languageName);
+        // Marked as written in the other language.
+        QCOMPARE(languageToggle->locale().language(), language == u"en" ? QLocale::French : QLocale::English);
+        QCOMPARE(themeToggle->text(), themeGlyph);
+        QCOMPARE(themeToggle->toolTip(), themeName);
+        QCOMPARE(themeToggle->accessibleName(), themeName);
+
+        QSignalSpy languageRequests(rig.bar.get(), &TopBar::languageToggleRequested);
+        QSignalSpy themeRequests(rig.bar.get(), &TopBar::themeToggleRequested);
+        QTest::mouseClick(languageToggle, Qt::LeftButton);
+        QTest::mouseClick(themeToggle, Qt::LeftButton);
+        QCOMPARE(languageRequests.count(), 1);
+        QCOMPARE(themeRequests.count(), 1);
+    }
+
+    void theBrand() {
+        BarRig rig({first}, u"fr");
+        QCOMPARE(rig.find<QLabel>("productHeading")->text(), QStringLiteral("Quorvane"));
+        QCOMPARE(rig.find<QLabel>("appVersion")->text(), QStringLiteral("v1.0.4"));
+        QCOMPARE(rig.find<QLabel>("appVersion")->toolTip(), QStringLiteral("Version de l'application"));
+        QVERIFY(rig.find<QLabel>("logo")->accessibleName().isEmpty());
+        QVERIFY(!rig.find<QLabel>("logo")->pixmap().isNull());
+    }
+
+    void wrapsOntoTwoLinesWhenNarrow() {
+        BarRig rig({first});
+        QTRY_COMPARE(rig.chooser()->count(), 1);
+        rig.bar->resize(1100, rig.bar->height());
+        QTRY_VERIFY(!rig.bar->isWrapped());
+        const int oneLine = rig.bar->sizeHint().height();
+        rig.bar->resize(480, rig.bar->height());
+        QTRY_VERIFY(rig.bar->isWrapped());
+        QVERIFY(rig.bar->sizeHint().height() > oneLine);
+        rig.bar->resize(480, rig.bar->sizeHint().height());
+        const auto* brand = rig.find<QWidget>("brand");
+        const auto* controls = rig.find<QWidget>("topBarControls");
+        QTRY_VERIFY(controls->geometry().top() > brand->geometry().bottom());
+        QVERIFY(controls->geometry().right() < rig.bar->width());
+        rig.bar->resize(1100, rig.bar->height());
+        QTRY_VERIFY(!rig.bar->isWrapped());
+    }
+};
+
+QTEST_MAIN(TopBarTest)
+#include "TopBarTest.moc"

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "PortInfo.h"
+
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class QBoxLayout;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace quorvane {
+
+class BatteryGauge;
+class Button;
+class ConnectionDot;
+class DeviceStore;
+
+// The bar across the top of the window: the brand, the connection state, the battery, the port
+// chooser with the connect button, and the language and theme toggles. It draws from the store on
+// `refresh()`, keeping its widgets; its one state of its own is the port the user chose. It wraps
+// onto two lines when the window is too narrow for one.
+class TopBar : public QFrame {
+    Q_OBJECT
+
+public:
+    // The application's version as the bar shows it.
+    static constexpr QStringView version = u"1.0.4";
+
+    // `store` must outlive the bar.
+    explicit TopBar(DeviceStore& store, QWidget* parent = nullptr);
+
+    // The preferences the toggles show: "en"/"fr" and "dark"/"light".
+    void setPreferences(const QString& language, const QString& theme);
+    // Sets every part from the store, the preferences and the installed catalogue.
+    void refresh();
+
+    // The port the chooser shows: the chosen one while it is listed, else the first, else none.
+    static std::optional<QString> shownPortPath(const QList<PortInfo>& ports,
+                                                const std::optional<QString>& chosen);
+    // Whether the bar is laid out on two lines.
+    bool isWrapped() const;
+
+    // Narrow enough for the two-line form.
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void languageToggleRequested();
+    void themeToggleRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refreshChooser();
+    void refreshConnectButton();
+    void refreshToggles();
+    void connectOrDisconnect();
+    void updateWrapping();
+
+    DeviceStore& store_;
+    QString language_ = QStringLiteral("en");
+    QString theme_ = QStringLiteral("dark");
+    // The path the user picked, until it leaves the list.
+    std::optional<QString> chosenPath_;
+    QList<PortInfo> listedPorts_;
+
+    QBoxLayout* rows_;
+    QWidget* brand_;
+    QWidget* controls_;
+    QLabel* version_;
+    ConnectionDot* dot_;
+    QLabel* stateText_;
+    BatteryGauge* battery_;
+    QComboBox* chooser_;
+    Button* connectButton_;
+    QPushButton* languageToggle_;
+    QPushButton* themeToggle_;
+};
+
+} // namespace quorvane
