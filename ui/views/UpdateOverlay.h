@@ -1,0 +1,85 @@
+#pragma once
+
+#include "UpdateProgress.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QGraphicsBlurEffect;
+class QLabel;
+class QProgressBar;
+
+namespace quorvane {
+
+class DeviceStore;
+
+// The whole bar's share reached by `progress`, in thousandths, rounded: 0 to 600 while uploading (in
+// proportion to the bytes accepted, 600 when there is nothing to count), 700 while installing, 950
+// while reconnecting, 1000 while confirming and when done.
+int updateProgressPermille(const UpdateProgress& progress);
+
+// The layer over the whole window while a firmware update runs: the window's background at 88 %
+// over the blurred content, and a card with the heading, what the indicator is doing, one progress
+// bar for the whole procedure and the request to keep it plugged in. It is an alert dialog to
+// assistive tools, named by its heading. There is nothing to press: an update cannot be cancelled.
+//
+// It covers its parent window, follows its size and stays above the widgets the window adds. While
+// it shows, the covered content (see `setCoveredContent`) is blurred and disabled, so neither the
+// pointer nor the keyboard reaches it.
+class UpdateOverlay : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr double veilOpacity = 0.88;
+    static constexpr int cardMaximumWidth = 420;
+
+    // Hidden until `setProgress` and `show`, or `showFor`.
+    explicit UpdateOverlay(QWidget* window);
+    ~UpdateOverlay() override;
+    UpdateOverlay(const UpdateOverlay&) = delete;
+    UpdateOverlay& operator=(const UpdateOverlay&) = delete;
+
+    // The window's content under the veil; none blurs nothing.
+    void setCoveredContent(QWidget* content);
+    QWidget* coveredContent() const { return content_; }
+
+    // `version` is the built-in image's version; none or empty gives the heading without one.
+    void setProgress(const UpdateProgress& progress, const std::optional<QString>& version);
+    // Shown with the store's update while it blocks the window, else hidden.
+    void showFor(const DeviceStore& store);
+
+    const std::optional<UpdateProgress>& progress() const { return progress_; }
+    QString heading() const;
+    QString phaseText() const;
+    int barValue() const;
+    bool showsBlueProgress() const;
+    // The label that names the dialog.
+    QLabel* headingLabel() const { return heading_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showTexts();
+    void cover(bool covering);
+
+    std::optional<UpdateProgress> progress_;
+    std::optional<QString> version_;
+    QPointer<QWidget> content_;
+    QPointer<QGraphicsBlurEffect> blur_;
+    bool disabledContent_ = false;
+    QLabel* heading_;
+    QLabel* phase_;
+    QProgressBar* bar_;
+    QLabel* keepPluggedIn_;
+    QLabel* blueProgress_;
+};
+
+} // namespace quorvane
