@@ -1,9 +1,14 @@
 #include "Application.h"
 
+#include "AppUpdateSourceAdapter.h"
 #include "CommandLine.h"
+#include "DesktopWindow.h"
 #include "HostConfig.h"
 #include "PortListJson.h"
 #include "PortListing.h"
+#include "Style.h"
+#include "UpdateService.h"
+#include "UpdateSettings.h"
 #include "WindowSession.h"
 
 #include <QApplication>
@@ -25,13 +30,19 @@ void printDiagnostic(const QString& line) {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
 }
 
-int runWindow(int argc, char** argv, const CommandLine& /*options*/) {
+int runWindow(int argc, char** argv, const CommandLine& options) {
     QApplication application(argc, argv);
     describeApplication();
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    if (!registerFonts()) {
+        printDiagnostic(QStringLiteral("Roboto could not be loaded; the system's interface font stands in"));
+    }
 
+    auto updates = std::make_shared<AppUpdateSourceAdapter>(
+        std::make_shared<UpdateService>(UpdateSettings::compiledIn()));
+    // The window applies the stored theme and language before it is first drawn; the system's
+    // colour scheme is read before that, while the platform's palette is still in place.
     QSettings settings;
-    WindowSession session(settings);
+    WindowSession session(settings, desktopWindowParts(options, std::move(updates)));
     if (const auto& failure = session.restoreFailure()) {
         printDiagnostic(QStringLiteral("window-state: restore failed: ") + *failure);
     }

@@ -14,7 +14,7 @@ namespace quorvane::host {
 // remembered again when it closes.
 class WindowSession {
 public:
-    explicit WindowSession(QSettings& settings);
+    WindowSession(QSettings& settings, MainWindowParts parts);
 
     MainWindow& window() { return window_; }
     // Why the stored geometry could not be applied, if it could not.

@@ -1,5 +1,8 @@
 #include "WindowSession.h"
 
+#include "DeviceStore.h"
+#include "ScriptedTransport.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,7 +20,14 @@ private:
     std::unique_ptr<QSettings> settings_;
 
     std::unique_ptr<WindowSession> start() {
-        auto session = std::make_unique<WindowSession>(*settings_);
+        auto session = std::make_unique<WindowSession>(
+            *settings_,
+            MainWindowParts{
+                .store = std::make_unique<DeviceStore>(std::make_unique<testing::ScriptedTransport>()),
+                .preferenceStore = std::make_unique<QSettings>(
+                    folder_->filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat),
+                .splash = SplashTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(1)},
+            });
         session->window().show();
         if (!QTest::qWaitForWindowExposed(&session->window())) {
             qFatal("the window was never shown");

@@ -1,23 +1,252 @@
 #include "MainWindow.h"
 
+#include "AppUpdateBanner.h"
+#include "AppUpdateState.h"
+#include "Banner.h"
+#include "Card.h"
+#include "DeviceStore.h"
+#include "MessageCatalogue.h"
+#include "Messages.h"
+#include "Style.h"
+#include "TopBar.h"
+#include "ViewHelpers.h"
+
+#include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
+#include <QCoro/QCoroTask>
+#include <QScrollArea>
+#include <QSettings>
+#include <QVBoxLayout>
 
 namespace quorvane {
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent) {
+namespace {
+
+// The catalogue keys of the four card titles, in the column's order.
+constexpr std::array<const char*, 4> cardTitleKeys{"liveLevel", "configuration", "colourTest", "firmware"};
+
+// The --mock option names the simulated device in the banner.
+const QString mockOption = QStringLiteral("--mock");
+
+constexpr int columnPadding = 20;
+// Nearly all the width goes to the column until it reaches its maximum; the rest centres it.
+constexpr int columnStretch = 10000;
+
+} // namespace
+
+MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
+    : QMainWindow(parent)
+    , store_(std::move(parts.store))
+    , preferences_(new Preferences(parts.system, std::move(parts.preferenceStore), this))
+    , appUpdate_(new AppUpdateState(std::move(parts.appUpdates), this)) {
     setObjectName(QStringLiteral("main"));
     setMinimumSize(minimumInnerSize);
     resize(defaultSize);
-    auto* placeholder = new QLabel(QStringLiteral("Quorvane Configurator"), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
+
+    // The palette and the catalogue come first, so the first frame already has them.
+    useTheme(preferences_->theme());
+    catalogue_ = std::make_unique<MessageCatalogue>(preferences_->language());
+    catalogue_->install();
+    setLocale(catalogue_->numberLocale());
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    auto* frame = new QVBoxLayout(central);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+
+    topBar_ = new TopBar(*store_, central);
+    frame->addWidget(topBar_);
+
+    // Everything below the top bar scrolls under it.
+    auto* scroller = new QScrollArea(central);
+    scroller->setObjectName(QStringLiteral("mainScroll"));
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setFrameShape(QFrame::NoFrame);
+    frame->addWidget(scroller, 1);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("page"));
+    setStyleClass(page, QStringLiteral("page"));
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+
+    appUpdateBanner_ = new AppUpdateBanner(*appUpdate_, page);
+    mockBanner_ = new Banner(Banner::Kind::Warning, false, page);
+    mockBanner_->setObjectName(QStringLiteral("mockBanner"));
+    errorBanner_ = new Banner(Banner::Kind::Error, true, page);
+    errorBanner_->setObjectName(QStringLiteral("errorBanner"));
+    pageLayout->addWidget(appUpdateBanner_);
+    pageLayout->addWidget(mockBanner_);
+    pageLayout->addWidget(errorBanner_);
+
+    auto* columnRow = new QHBoxLayout;
+    columnRow->setContentsMargins(columnPadding, columnPadding, columnPadding, columnPadding);
+    columnRow->setSpacing(0);
+    auto* column = new QWidget(page);
+    column->setObjectName(QStringLiteral("mainColumn"));
+    column->setMaximumWidth(metrics::mainColumnMaxWidth);
+    cardColumn_ = new QVBoxLayout(column);
+    cardColumn_->setContentsMargins(0, 0, 0, 0);
+    cardColumn_->setSpacing(metrics::cardSpacing);
+    columnRow->addStretch(1);
+    columnRow->addWidget(column, columnStretch);
+    columnRow->addStretch(1);
+    pageLayout->addLayout(columnRow);
+    pageLayout->addStretch(1);
+    scroller->setWidget(page);
+    setCentralWidget(central);
+
+    for (std::size_t index = 0; index < cards_.size(); ++index) {
+        auto* placeholder = new Card(message(cardTitleKeys[index]), column);
+        placeholder->setObjectName(QStringLiteral("cardPlace%1").arg(index));
+        placeCard(index, placeholder);
+        placeholders_[index] = true;
+    }
+
+    connect(errorBanner_, &Banner::dismissed, this, [this] { store_->setError(std::nullopt); });
+    connect(topBar_, &TopBar::languageToggleRequested, preferences_, &Preferences::toggleLanguage);
+    connect(topBar_, &TopBar::themeToggleRequested, preferences_, &Preferences::toggleTheme);
+    connect(preferences_, &Preferences::languageChanged, this, &MainWindow::useLanguage);
+    connect(preferences_, &Preferences::themeChanged, this, &MainWindow::useTheme);
+    connect(store_.get(), &DeviceStore::changed, this, &MainWindow::refresh);
+
+    topBar_->setPreferences(preferences_->language(), preferences_->theme());
+    refresh();
+
+    splash_ = new Splash(this, preferences_->theme(), parts.splash);
+}
+
+// The views go before the store they read.
+MainWindow::~MainWindow() {
+    delete overlay_;
+    delete takeCentralWidget();
+}
+
+void MainWindow::setCards(QWidget* liveLevel, QWidget* configuration, QWidget* colourTest,
+                          QWidget* firmware) {
+    const std::array<QWidget*, 4> given{liveLevel, configuration, colourTest, firmware};
+    for (std::size_t index = 0; index < given.size(); ++index) {
+        if (given[index] && given[index] != cards_[index]) {
+            placeCard(index, given[index]);
+            placeholders_[index] = false;
+        }
+    }
+}
+
+void MainWindow::placeCard(std::size_t index, QWidget* card) {
+    auto* previous = cards_[index];
+    cards_[index] = card;
+    if (previous) {
+        delete cardColumn_->replaceWidget(previous, card);
+        delete previous;
+    } else {
+        cardColumn_->addWidget(card);
+    }
+}
+
+void MainWindow::setUpdateOverlay(QWidget* overlay) {
+    if (overlay_ == overlay) {
+        return;
+    }
+    delete overlay_;
+    overlay_ = overlay;
+    if (overlay_) {
+        overlay_->setParent(this);
+        overlay_->setGeometry(rect());
+        overlay_->raise();
+        if (splash_) {
+            splash_->raise();
+        }
+    }
+    refresh();
+}
+
+void MainWindow::useLanguage(const QString& language) {
+    auto next = std::make_unique<MessageCatalogue>(language);
+    next->install();
+    // Replacing the old one uninstalls it; every widget then hears of the change.
+    catalogue_ = std::move(next);
+    setLocale(catalogue_->numberLocale());
+    if (topBar_) {
+        topBar_->setPreferences(preferences_->language(), preferences_->theme());
+    }
+}
+
+void MainWindow::useTheme(const QString& theme) {
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        quorvane::applyTheme(*application, theme);
+    }
+    if (topBar_) {
+        topBar_->setPreferences(preferences_->language(), preferences_->theme());
+    }
+    if (splash_) {
+        splash_->setTheme(theme);
+    }
+}
+
+void MainWindow::refresh() {
+    const auto& store = *store_;
+    topBar_->refresh();
+    if (overlay_) {
+        overlay_->setVisible(store.updateBlocking() && store.update().has_value());
+    }
+    appUpdateBanner_->setBlocked(store.updateBlocking());
+    mockBanner_->setVisible(store.isMock());
+    mockBanner_->setText(message("mockBanner", {{u"option", mockOption}}));
+    const auto& error = store.error();
+    errorBanner_->setVisible(error.has_value());
+    errorBanner_->setText(error.value_or(QString()));
+}
+
+void MainWindow::retitlePlaceholders() {
+    for (std::size_t index = 0; index < cards_.size(); ++index) {
+        if (placeholders_[index]) {
+            static_cast<Card*>(cards_[index])->setTitle(message(cardTitleKeys[index]));
+        }
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && topBar_) {
+        refresh();
+        retitlePlaceholders();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!closeReleased_ && (releasingForClose_ || store_->ledHeld())) {
+        // The indicator goes back to live colours before the window goes; close again after.
+        event->ignore();
+        if (!releasingForClose_) {
+            releasingForClose_ = true;
+            QCoro::connect(store_->releaseForClose(), this, [this] {
+                closeReleased_ = true;
+                close();
+            });
+        }
+        return;
+    }
     Q_EMIT closing();
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (overlay_) {
+        overlay_->setGeometry(rect());
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!firstShown_) {
+        firstShown_ = true;
+        appUpdate_->checkOnce();
+    }
 }
 
 } // namespace quorvane

@@ -1,0 +1,19 @@
+#include "DesktopWindow.h"
+
+#include "DesktopTransport.h"
+#include "DeviceStore.h"
+
+#include <QSettings>
+
+namespace quorvane::host {
+
+MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<AppUpdateSource> appUpdates) {
+    return MainWindowParts{
+        .store = std::make_unique<DeviceStore>(createDesktopTransport(options)),
+        .appUpdates = std::move(appUpdates),
+        .preferenceStore = std::make_unique<QSettings>(),
+        .system = SystemPreferences::current(),
+    };
+}
+
+} // namespace quorvane::host

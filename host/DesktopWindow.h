@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "MainWindow.h"
+
+#include <memory>
+
+namespace quorvane {
+class AppUpdateSource;
+}
+
+namespace quorvane::host {
+
+// What the program's window is made of: the store over the transport the options ask for, the
+// preferences in the application's settings with the system's language and colour scheme as
+// their fallback, and `appUpdates` (null: none offered). Asks the system before any palette of
+// ours is set, so call it before the first window.
+MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<AppUpdateSource> appUpdates);
+
+} // namespace quorvane::host

@@ -1,0 +1,271 @@
+#include "WindowRig.h"
+
+#include "AppUpdateBanner.h"
+#include "AppUpdateFakeSource.h"
+#include "Banner.h"
+#include "Card.h"
+#include "SimulatedDevice.h"
+#include "Style.h"
+#include "TaskOutcome.h"
+#include "TopBar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+const SystemPreferences englishSystem{.preferredLanguages = {QStringLiteral("en-GB")}};
+
+QString stateText(const MainWindow& window) {
+    return window.findChild<QLabel*>(QStringLiteral("stateText"))->text();
+}
+
+// Where `widget` starts, in the window's coordinates.
+int topIn(const MainWindow& window, const QWidget* widget) {
+    return widget->mapTo(&window, QPoint(0, 0)).y();
+}
+
+// A store over the simulated indicator, as --mock gives it.
+std::unique_ptr<DeviceStore> simulatedStore(const QTemporaryDir& folder) {
+    return std::make_unique<DeviceStore>(
+        std::make_unique<SimulatedDevice>(
+            std::make_unique<QSettings>(folder.filePath(QStringLiteral("mock.ini")), QSettings::IniFormat)),
+        quickStoreTiming(), QStringLiteral("/nonexistent/none.qfw"));
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartFollowsTheSystem() {
+        WindowRig rig({.preferredLanguages = {QStringLiteral("fr-CA"), QStringLiteral("en-US")},
+                       .language = QStringLiteral("en_US")});
+        const auto window = rig.makeWindow();
+        QCOMPARE(window->objectName(), QStringLiteral("main"));
+        QCOMPARE(window->preferences().language(), QStringLiteral("fr"));
+        QCOMPARE(window->preferences().theme(), QStringLiteral("dark"));
+        QCOMPARE(rig.stored(Preferences::languageKey), QStringLiteral("fr"));
+        QCOMPARE(rig.stored(Preferences::themeKey), QStringLiteral("dark"));
+        // Applied before the first frame: the dark palette and the French texts.
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x12, 0x12, 0x12));
+        QCOMPARE(window->locale().language(), QLocale::French);
+        QCOMPARE(stateText(*window), QStringLiteral("non connecté"));
+        QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("languageToggle"))->text(),
+                 QStringLiteral("FR"));
+    }
+
+    void storedPreferencesWin() {
+        WindowRig rig({.preferredLanguages = {QStringLiteral("fr-FR")}, .prefersLight = false});
+        rig.preferenceStore()->setValue(Preferences::languageKey.toString(), QStringLiteral("en"));
+        rig.preferenceStore()->setValue(Preferences::themeKey.toString(), QStringLiteral("light"));
+        const auto window = rig.makeWindow();
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xf5, 0xf5, 0xf5));
+        QCOMPARE(stateText(*window), QStringLiteral("not connected"));
+    }
+
+    // Each toggle re-styles or re-translates the window at once and is remembered.
+    void togglesApplyLiveAndAreStored() {
+        WindowRig rig(englishSystem);
+        const auto window = rig.makeWindow();
+        window->show();
+        auto* themeToggle = window->findChild<QPushButton*>(QStringLiteral("themeToggle"));
+        auto* languageToggle = window->findChild<QPushButton*>(QStringLiteral("languageToggle"));
+        const auto* firstCard = window->findChild<Card*>(QStringLiteral("cardPlace0"));
+        QCOMPARE(themeToggle->text(), QStringLiteral("☀"));
+        QCOMPARE(firstCard->title(), QStringLiteral("Live level"));
+
+        QTest::mouseClick(themeToggle, Qt::LeftButton);
+        QCOMPARE(rig.stored(Preferences::themeKey), QStringLiteral("light"));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xf5, 0xf5, 0xf5));
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("#1f9d5f")));
+        QCOMPARE(themeToggle->text(), QStringLiteral("☾"));
+        QCOMPARE(themeToggle->accessibleName(), QStringLiteral("Switch to dark mode"));
+
+        QTest::mouseClick(languageToggle, Qt::LeftButton);
+        QCOMPARE(rig.stored(Preferences::languageKey), QStringLiteral("fr"));
+        QTRY_COMPARE(stateText(*window), QStringLiteral("non connecté"));
+        QTRY_COMPARE(firstCard->title(), QStringLiteral("Niveau en direct"));
+        QCOMPARE(window->locale().language(), QLocale::French);
+        QCOMPARE(languageToggle->text(), QStringLiteral("FR"));
+        QCOMPARE(languageToggle->accessibleName(), QStringLiteral("Switch to English"));
+        QCOMPARE(themeToggle->accessibleName(), QStringLiteral("Passer en mode sombre"));
+
+        QTest::mouseClick(themeToggle, Qt::LeftButton);
+        QCOMPARE(rig.stored(Preferences::themeKey), QStringLiteral("dark"));
+        QCOMPARE(themeToggle->text(), QStringLiteral("☀"));
+        QCOMPARE(themeToggle->accessibleName(), QStringLiteral("Passer en mode clair"));
+        QCOMPARE(themeToggle->toolTip(), QStringLiteral("Passer en mode clair"));
+
+        QTest::mouseClick(languageToggle, Qt::LeftButton);
+        QTRY_COMPARE(stateText(*window), QStringLiteral("not connected"));
+        QCOMPARE(rig.stored(Preferences::languageKey), QStringLiteral("en"));
+        QCOMPARE(themeToggle->accessibleName(), QStringLiteral("Switch to light mode"));
+    }
+
+    void bannersComeInOrder() {
+        WindowRig rig(englishSystem);
+        const auto source = std::make_shared<FakeAppUpdateSource>();
+        const auto window = rig.makeWindow(source, simulatedStore(rig.folder));
+        // The application update is looked for once the window shows, not before.
+        QCOMPARE(source->checks, 0);
+        window->show();
+        QCOMPARE(source->checks, 1);
+        source->checkGate.open();
+        rig.store->setError(QStringLiteral("Port is busy"));
+
+        const auto* update = window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"));
+        const auto* mock = window->findChild<Banner*>(QStringLiteral("mockBanner"));
+        const auto* error = window->findChild<Banner*>(QStringLiteral("errorBanner"));
+        QTRY_VERIFY(update->isVisible() && mock->isVisible() && error->isVisible());
+        QCOMPARE(mock->text(), QStringLiteral("Simulated device (--mock) — no hardware is involved."));
+        QCOMPARE(mock->property("class").toString(), QStringLiteral("banner banner-warn"));
+        QCOMPARE(error->text(), QStringLiteral("Port is busy"));
+        QCOMPARE(error->property("class").toString(), QStringLiteral("banner banner-error"));
+
+        QList<const QWidget*> order{&window->topBar(), update, mock, error};
+        for (int index = 0; index < 4; ++index) {
+            order << window->findChild<QWidget*>(QStringLiteral("cardPlace%1").arg(index));
+        }
+        QTRY_VERIFY(topIn(*window, order.last()) > topIn(*window, error));
+        for (qsizetype index = 1; index < order.size(); ++index) {
+            QVERIFY2(topIn(*window, order[index - 1]) < topIn(*window, order[index]),
+                     qPrintable(order[index]->objectName()));
+        }
+    }
+
+    void theSimulatedDeviceBannerOnlyWithMock() {
+        WindowRig rig(englishSystem);
+        const auto window = rig.makeWindow();
+        window->show();
+        QVERIFY(!window->findChild<Banner*>(QStringLiteral("mockBanner"))->isVisible());
+        QVERIFY(!window->findChild<Banner*>(QStringLiteral("errorBanner"))->isVisible());
+        QVERIFY(!window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"))->isVisible());
+    }
+
+    void dismissingTheErrorBanner() {
+        WindowRig rig(englishSystem);
+        const auto window = rig.makeWindow();
+        window->show();
+        rig.store->setError(QStringLiteral("Port is busy"));
+        auto* error = window->findChild<Banner*>(QStringLiteral("errorBanner"));
+        QTRY_VERIFY(error->isVisible());
+        auto* close = error->closeButton();
+        QCOMPARE(close->text(), QStringLiteral("×"));
+        QCOMPARE(close->accessibleName(), QStringLiteral("Dismiss"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCOMPARE(rig.store->error(), std::nullopt);
+        QTRY_VERIFY(!error->isVisible());
+    }
+
+    void theMainColumnIsCentredAndBounded() {
+        WindowRig rig(englishSystem);
+        const auto window = rig.makeWindow();
+        window->resize(1500, 900);
+        window->show();
+        const auto* column = window->findChild<QWidget*>(QStringLiteral("mainColumn"));
+        const auto* first = window->findChild<QWidget*>(QStringLiteral("cardPlace0"));
+        const auto* page = window->findChild<QWidget*>(QStringLiteral("page"));
+        QTRY_COMPARE(column->width(), 1100);
+        QTRY_VERIFY(first->height() > 0);
+        const int left = column->x();
+        const int right = page->width() - column->geometry().right() - 1;
+        QVERIFY2(std::abs(left - right) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(left).arg(right)));
+        const auto* second = window->findChild<QWidget*>(QStringLiteral("cardPlace1"));
+        QTRY_COMPARE(second->y() - (first->y() + first->height()), 16);
+
+        window->resize(900, 640);
+        QTRY_VERIFY(column->width() < 900);
+    }
+
+    void cardsReplaceThePlaceholders() {
+        WindowRig rig(englishSystem);
+        const auto window = rig.makeWindow();
+        const QPointer<QWidget> placeholder = window->findChild<QWidget*>(QStringLiteral("cardPlace2"));
+        QList<QWidget*> cards;
+        for (const auto* name : {"live", "configuration", "colour", "firmware"}) {
+            auto* card = new QLabel(QLatin1String(name));
+            card->setObjectName(QLatin1String(name));
+            cards << card;
+        }
+        window->setCards(cards[0], cards[1], cards[2], cards[3]);
+        QVERIFY(placeholder.isNull());
+        window->show();
+        for (qsizetype index = 1; index < cards.size(); ++index) {
+            QTRY_VERIFY(cards[index - 1]->y() < cards[index]->y());
+            QCOMPARE(cards[index]->parentWidget(), cards[0]->parentWidget());
+        }
+    }
+
+    // The overlay shows only while an update blocks the window.
+    void theOverlayFollowsTheStore() {
+        WindowRig rig(englishSystem);
+        const auto window = rig.makeWindow();
+        window->show();
+        auto* overlay = new QWidget;
+        window->setUpdateOverlay(overlay);
+        QCOMPARE(overlay->parentWidget(), window.get());
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(overlay->geometry(), window->rect());
+    }
+
+    void closeReleasesAHeldColourFirst_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("colour held") << true;
+        QTest::newRow("nothing held") << false;
+    }
+
+    void closeReleasesAHeldColourFirst() {
+        QFETCH(bool, held);
+        WindowRig rig(englishSystem);
+        const auto window = rig.makeWindow();
+        window->show();
+        COMPLETE(rig.store->connect(indicatorPath));
+        QCOMPARE(rig.store->state(), ConnectionState::Connected);
+        if (held) {
+            COMPLETE(rig.store->holdColor(QStringLiteral("#FF00FF")));
+        }
+        rig.scripted.indicator->heard.clear();
+        QSignalSpy closing(window.get(), &MainWindow::closing);
+
+        const bool closedAtOnce = window->close();
+        QCOMPARE(closedAtOnce, !held);
+        QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, taskPatience);
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(rig.scripted.indicator->heardWithoutPolls(),
+                 held ? QStringList{QStringLiteral("led auto")} : QStringList{});
+        QCOMPARE(rig.store->ledHeld(), false);
+    }
+
+    // An indicator that does not answer cannot keep the window open.
+    void aSilentIndicatorDelaysTheCloseOnlyBriefly() {
+        WindowRig rig(englishSystem);
+        rig.scripted.indicator->override = [](const QString& command) -> std::optional<Answer> {
+            return command == QStringLiteral("led auto") ? std::optional(Answer::silence()) : std::nullopt;
+        };
+        const auto window = rig.makeWindow();
+        window->show();
+        COMPLETE(rig.store->connect(indicatorPath));
+        COMPLETE(rig.store->holdColor(QStringLiteral("#FF00FF")));
+        QSignalSpy closing(window.get(), &MainWindow::closing);
+        QVERIFY(!window->close());
+        // A second close while the release waits starts nothing more.
+        QVERIFY(!window->close());
+        QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, taskPatience);
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(rig.scripted.indicator->count(QStringLiteral("led auto")), 1);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

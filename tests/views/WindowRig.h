@@ -1,0 +1,57 @@
+#pragma once
+
+// A main window over a scripted indicator, with its preferences in a file of its own.
+#include "store/ScriptedIndicator.h"
+
+#include "MainWindow.h"
+#include "MessageCatalogue.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+namespace quorvane::testing {
+
+inline const QString indicatorPath = QStringLiteral("/dev/ttyACM0");
+
+inline PortInfo indicatorPort(const QString& path, const QString& label) {
+    return PortInfo{.path = path, .label = label, .likelyQuorvane = true, .vid = quorvaneVendorId};
+}
+
+// Declared before the window it builds, so the scripted indicator outlives the store.
+struct WindowRig {
+    explicit WindowRig(SystemPreferences system = {.preferredLanguages = {QStringLiteral("en-GB")}})
+        : system(std::move(system)) {
+        scripted.transport->listed = {indicatorPort(indicatorPath, QStringLiteral("Quorvane (ACM0)"))};
+    }
+
+    std::unique_ptr<QSettings> preferenceStore() const {
+        return std::make_unique<QSettings>(folder.filePath(QStringLiteral("preferences.ini")),
+                                           QSettings::IniFormat);
+    }
+    QString stored(QStringView key) const { return preferenceStore()->value(key.toString()).toString(); }
+
+    // The window, taking the rig's store or `otherStore`; call once.
+    std::unique_ptr<MainWindow> makeWindow(std::shared_ptr<AppUpdateSource> appUpdates = nullptr,
+                                           std::unique_ptr<DeviceStore> otherStore = nullptr) {
+        auto owned = otherStore ? std::move(otherStore) : std::move(scripted.store);
+        store = owned.get();
+        auto window = std::make_unique<MainWindow>(MainWindowParts{
+            .store = std::move(owned),
+            .appUpdates = std::move(appUpdates),
+            .preferenceStore = preferenceStore(),
+            .system = system,
+            .splash = SplashTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(1)},
+        });
+        return window;
+    }
+
+    QTemporaryDir folder;
+    SystemPreferences system;
+    ScriptedStore scripted;
+    DeviceStore* store = nullptr;
+};
+
+} // namespace quorvane::testing

@@ -1,0 +1,68 @@
+#include "Banner.h"
+
+#include "Messages.h"
+#include "Style.h"
+#include "ViewHelpers.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace quorvane {
+
+Banner::Banner(Kind kind, bool dismissible, QWidget* parent)
+    : QFrame(parent)
+    , text_(new QLabel(this)) {
+    setStyleClass(this, kind == Kind::Error ? QStringLiteral("banner banner-error")
+                                            : QStringLiteral("banner banner-warn"));
+    text_->setObjectName(QStringLiteral("bannerText"));
+    setStyleClass(text_, QStringLiteral("banner-text"));
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    // Failure texts are worth copying into a report.
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(metrics::bannerHorizontal, metrics::bannerVertical, metrics::bannerHorizontal,
+                               metrics::bannerVertical);
+    layout->addWidget(text_, 1);
+    if (dismissible) {
+        close_ = new QPushButton(QStringLiteral("×"), this);
+        close_->setObjectName(QStringLiteral("bannerClose"));
+        setStyleClass(close_, QStringLiteral("banner-close"));
+        close_->setFlat(true);
+        close_->setAutoDefault(false);
+        close_->setCursor(Qt::PointingHandCursor);
+        layout->addWidget(close_, 0, Qt::AlignVCenter);
+        connect(close_, &QPushButton::clicked, this, &Banner::dismissed);
+    }
+    retranslate();
+}
+
+QString Banner::text() const {
+    return text_->text();
+}
+
+void Banner::setText(const QString& text) {
+    if (text_->text() != text) {
+        text_->setText(text);
+    }
+}
+
+void Banner::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void Banner::retranslate() {
+    if (close_) {
+        const auto name = message("dismiss");
+        close_->setAccessibleName(name);
+        close_->setToolTip(name);
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace quorvane {
+
+// A full-width strip under the top bar: its text at the left and, when it can be dismissed, a
+// borderless "×" at the right whose accessible name is the catalogue's dismiss.
+class Banner : public QFrame {
+    Q_OBJECT
+
+public:
+    enum class Kind { Warning, Error };
+
+    Banner(Kind kind, bool dismissible, QWidget* parent = nullptr);
+
+    QString text() const;
+    void setText(const QString& text);
+    // The "×", or null when the banner cannot be dismissed.
+    QPushButton* closeButton() const { return close_; }
+
+Q_SIGNALS:
+    void dismissed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+
+    QLabel* text_;
+    QPushButton* close_ = nullptr;
+};
+
+} // namespace quorvane
