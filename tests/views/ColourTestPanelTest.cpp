@@ -6,12 +6,17 @@
 #include "ColourPicker.h"
 #include "ColourPickerField.h"
 #include "ColourPickerHueSlider.h"
+#include "ColourPickerSwatch.h"
 #include "DeviceStore.h"
 #include "HsvColour.h"
 #include "MessageCatalogue.h"
+#include "Style.h"
 #include "TaskOutcome.h"
+#include "ThemePalette.h"
 #include "store/ScriptedIndicator.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -363,6 +368,81 @@ private Q_SLOTS:
         page.box().selectAll();
         QTest::keyClicks(&page.box(), QStringLiteral("0000ff"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.ledCommands().contains(QStringLiteral("led #0000FF")), patience);
+    }
+
+    // The card as the window shows it, in both themes and languages and at two window widths, saved
+    // into the build folder (colour-test-*.png) for a look.
+    void pictures_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const auto* theme : {"dark", "light"}) {
+            for (const auto* language : {"en", "fr"}) {
+                for (const int width : {900, 700}) {
+                    QTest::addRow("%s-%s-%d", theme, language, width) << theme << language << width;
+                }
+            }
+        }
+    }
+
+    void pictures() {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        applyTheme(*qApp, theme);
+        const MessageCatalogue catalogue(language);
+        catalogue.install();
+        Rig rig;
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(20, 16, 20, 16);
+        auto* panel = new ColourTestPanel(rig.store(), ColourTestTiming{}, &page);
+        layout->addWidget(panel);
+        panel->picker()->setColour(QStringLiteral("#FF5A00"));
+        page.resize(width, page.sizeHint().height());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // Drawn without a focus, as the window first shows it.
+        if (auto* focused = page.focusWidget()) {
+            focused->clearFocus();
+        }
+        const auto picture = page.grab().toImage();
+        QVERIFY(picture.save(
+            QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
+                .filePath(QStringLiteral("colour-test-%1-%2-%3.png").arg(theme, language).arg(width))));
+
+        const auto colours = ThemePalette::forTheme(theme);
+        const auto& field = *panel->picker()->field();
+        const auto at = [&](const QWidget& widget, QPoint point) {
+            return picture.pixelColor(widget.mapTo(&page, point));
+        };
+        const auto area = field.fieldRect();
+        QCOMPARE(at(*panel, {4, panel->height() - 4}), colours.surface);
+        const auto white = at(field, area.topLeft() + QPoint(1, 1));
+        QVERIFY2(std::min({white.red(), white.green(), white.blue()}) > 240, qPrintable(white.name()));
+        QVERIFY(at(field, area.bottomLeft() + QPoint(1, -1)).value() < 8);
+        QCOMPARE(at(field, area.topLeft() - QPoint(1, 1)), colours.line);
+        // The pure hue at the right edge of the field's top.
+        const auto hue = at(field, area.topRight() + QPoint(-1, 1));
+        QVERIFY2(hue.red() > 245 && std::abs(hue.green() - 0x5A) < 12 && hue.blue() < 10,
+                 qPrintable(hue.name()));
+        // The picker's visible edge lines up with the card's title.
+        const auto* title = panel->findChild<QLabel*>(QStringLiteral("cardTitle"));
+        QCOMPARE(field.mapTo(panel, area.topLeft()).x(), title->mapTo(panel, QPoint(0, 0)).x());
+        QCOMPARE(panel->picker()->hexBox()->text(), QStringLiteral("#FF5A00"));
+        // The hue band 10 pixels below the field, the readout 10 below the band; the swatch and the box
+        // 8 apart.
+        const auto& picker = *panel->picker();
+        const auto* slider = picker.hueSlider();
+        const int fieldBottom = field.mapTo(&picker, area.bottomLeft()).y() + 1;
+        const int bandTop = slider->y() + (slider->height() - ColourPickerHueSlider::bandHeight) / 2;
+        QCOMPARE(bandTop - fieldBottom, 10);
+        const int readoutTop = std::min(picker.swatch()->y(), picker.hexBox()->y());
+        QCOMPARE(readoutTop - (bandTop + ColourPickerHueSlider::bandHeight), 10);
+        QCOMPARE(picker.hexBox()->x() - (picker.swatch()->x() + picker.swatch()->width()), 8);
+        QCOMPARE(slider->width(), 220);
+        QCOMPARE(picker.swatch()->size(), QSize(28, 28));
     }
 
 private:

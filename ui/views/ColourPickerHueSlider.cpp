@@ -24,6 +24,9 @@ ColourPickerHueSlider::ColourPickerHueSlider(QWidget* parent)
     setRange(0, maximumHue);
     setSingleStep(1);
     setPageStep(15);
+    // The band is drawn here, not by the style sheet's slider rules, whose height would win over
+    // a fixed one.
+    setStyleSheet(QStringLiteral("QSlider { min-height: %1px; max-height: %1px; }").arg(thumbDiameter));
     setFixedHeight(thumbDiameter);
     setFocusPolicy(Qt::StrongFocus);
 }
