@@ -5,12 +5,17 @@
 #include "DeviceStore.h"
 #include "FirmwareTexts.h"
 #include "MessageCatalogue.h"
+#include "Style.h"
 #include "TaskOutcome.h"
+#include "ThemePalette.h"
 #include "store/ScriptedIndicator.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -312,6 +317,95 @@ private Q_SLOTS:
                                   patience);
         QTRY_VERIFY_WITH_TIMEOUT(
             shownLines(panel).contains(QStringLiteral("Up to date — nothing to install.")), patience);
+    }
+
+    // The card in two states (a trial on the development key; a failed update), in both themes and
+    // languages and at two window widths, saved into the build folder (firmware-*.png) for a look.
+    void pictures_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const auto* state : {"trial", "failed"}) {
+            for (const auto* theme : {"dark", "light"}) {
+                for (const auto* language : {"en", "fr"}) {
+                    for (const int width : {900, 700}) {
+                        QTest::addRow("%s-%s-%s-%d", state, theme, language, width)
+                            << state << theme << language << width;
+                    }
+                }
+            }
+        }
+    }
+
+    void pictures() {
+        QFETCH(QString, state);
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        applyTheme(*qApp, theme);
+        const MessageCatalogue catalogue(language);
+        catalogue.install();
+        const bool trial = state == u"trial";
+        Rig rig(
+            fwInfo(QStringLiteral("version=0.0.9 security=1 size=193060"),
+                   trial ? QStringLiteral("none (erased)")
+                         : QStringLiteral("version=0.0.8 security=1 size=1048576"),
+                   trial ? QStringLiteral("trial trials=1/3") : QStringLiteral("confirmed trials=0/3"),
+                   trial ? QStringLiteral("version=1.0 minsecurity=1 key=development managed=yes pending=no "
+                                          "chunk=1024")
+                         : managedProduction),
+            !trial);
+        if (!trial) {
+            const auto answers = rig.indicator().override;
+            rig.indicator().override = [answers](const QString& command) -> std::optional<Answer> {
+                if (command.startsWith(u"fw begin")) {
+                    return Answer::say({QStringLiteral("fw error: image too large")});
+                }
+                return answers(command);
+            };
+        }
+        QWidget page;
+        page.setLocale(catalogue.numberLocale());
+        page.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(20, 16, 20, 16);
+        auto* panel = new FirmwarePanel(rig.store(), &page);
+        layout->addWidget(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.imageLoaded(), patience);
+        QVERIFY(rig.connect());
+        auto* button = panel->findChild<Button*>(trial ? QStringLiteral("keepThisFirmware")
+                                                       : QStringLiteral("retryUpdate"));
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisibleTo(panel) && !rig.store().busy(), patience);
+        page.resize(width, 10);
+        page.resize(width,
+                    page.heightForWidth(width) > 0 ? page.heightForWidth(width) : page.sizeHint().height());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (auto* focused = page.focusWidget()) {
+            focused->clearFocus();
+        }
+        const auto picture = page.grab().toImage();
+        QVERIFY(picture.save(
+            QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
+                .filePath(
+                    QStringLiteral("firmware-%1-%2-%3-%4.png").arg(state, theme, language).arg(width))));
+
+        const auto colours = ThemePalette::forTheme(theme);
+        const auto at = [&](const QWidget* widget, QPoint point) {
+            return picture.pixelColor(widget->mapTo(&page, point));
+        };
+        QCOMPARE(at(panel, {4, panel->height() - 4}), colours.surface);
+        QCOMPARE(at(button, {3, 3}), trial ? colours.secondSurface : colours.accent);
+        // Terms at their natural width, values 14 pixels beside them, rows 4 apart.
+        const auto* term = panel->findChild<QLabel*>(QStringLiteral("installedTerm"));
+        const auto* value = panel->findChild<QLabel*>(QStringLiteral("installedValue"));
+        const auto* backupTerm = panel->findChild<QLabel*>(QStringLiteral("backupTerm"));
+        QCOMPARE(value->x() - (std::max(term->x() + term->sizeHint().width(),
+                                        backupTerm->x() + backupTerm->sizeHint().width())),
+                 14);
+        QCOMPARE(backupTerm->y() - (term->y() + term->height()), 4);
+        QCOMPARE(term->font().pixelSize(), 13);
     }
 
 private:
