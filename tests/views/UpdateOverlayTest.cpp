@@ -1,12 +1,18 @@
 // The firmware update overlay: the bar over the four phase spans, its texts, how it covers the
 // window and its content, what assistive tools learn, and following a whole update of the store.
 #include "UpdateOverlay.h"
+#include "Card.h"
 #include "DeviceStore.h"
 #include "MessageCatalogue.h"
+#include "Messages.h"
+#include "Style.h"
 #include "TaskOutcome.h"
+#include "ThemePalette.h"
 #include "store/ScriptedIndicator.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QDir>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -230,6 +236,80 @@ private Q_SLOTS:
         }
         QCOMPARE(window.overlay->heading(), QStringLiteral("Updating firmware to v1.0.1"));
         QVERIFY(window.overlay->isHidden());
+    }
+
+    // The overlay over a window of cards while the indicator restarts, in both themes and languages
+    // and at two window widths, saved into the build folder (update-overlay-*.png) for a look.
+    void pictures_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const auto* theme : {"dark", "light"}) {
+            for (const auto* language : {"en", "fr"}) {
+                for (const int width : {900, 700}) {
+                    QTest::addRow("%s-%s-%d", theme, language, width) << theme << language << width;
+                }
+            }
+        }
+    }
+
+    void pictures() {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        applyTheme(*qApp, theme);
+        const MessageCatalogue catalogue(language);
+        catalogue.install();
+
+        QWidget window;
+        auto* content = new QWidget(&window);
+        content->setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(20, 16, 20, 16);
+        column->setSpacing(16);
+        for (const auto* title : {"liveLevel", "configuration", "firmware"}) {
+            auto* card = new Card(message(title), content);
+            auto* text = new QLabel(message("connectToSeeFirmware"), card->body());
+            card->bodyLayout()->addWidget(text);
+            card->setMinimumHeight(120);
+            column->addWidget(card);
+        }
+        column->addStretch(1);
+        window.resize(width, 640);
+        content->resize(window.size());
+        auto* overlay = new UpdateOverlay(&window);
+        overlay->setCoveredContent(content);
+        overlay->setProgress({UpdatePhase::Reconnecting, 0, 0}, QStringLiteral("1.0.1"));
+        overlay->show();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto picture = window.grab().toImage();
+        QVERIFY(picture.save(
+            QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
+                .filePath(QStringLiteral("update-overlay-%1-%2-%3.png").arg(theme, language).arg(width))));
+
+        const auto colours = ThemePalette::forTheme(theme);
+        const auto at = [&](const QWidget* widget, QPoint point) {
+            return picture.pixelColor(widget->mapTo(&window, point));
+        };
+        // Over the page background the veil is the background itself; over a card, 12 % of it shows.
+        const auto overPage = at(&window, {2, window.height() - 2});
+        QVERIFY2(std::abs(overPage.red() - colours.background.red()) <= 2 &&
+                     std::abs(overPage.blue() - colours.background.blue()) <= 2,
+                 qPrintable(overPage.name()));
+        const auto overCard = at(&window, {24, 60});
+        const auto expected = [&](int front, int back) { return qRound(front * 0.88 + back * 0.12); };
+        QVERIFY2(std::abs(overCard.red() - expected(colours.background.red(), colours.surface.red())) <= 2,
+                 qPrintable(overCard.name()));
+        auto* card = overlay->findChild<QWidget*>(QStringLiteral("updateOverlayCard"));
+        QCOMPARE(at(card, {3, card->height() - 3}), colours.surface);
+        QCOMPARE(at(card, {0, card->height() / 2}), colours.line);
+        auto* bar = overlay->findChild<QWidget*>(QStringLiteral("updateProgress"));
+        QCOMPARE(bar->height(), 6);
+        QCOMPARE(at(bar, {2, 3}), colours.accent);
+        QCOMPARE(at(bar, {bar->width() - 2, 3}), colours.secondSurface);
+        QCOMPARE(card->width(), std::min(UpdateOverlay::cardMaximumWidth, width - 48));
+        QCOMPARE(overlay->headingLabel()->font().pixelSize(), 16);
     }
 
 private:

@@ -33,8 +33,9 @@ constexpr int barHeight = 6;
 constexpr int barAbove = 4;
 constexpr int barBelow = 12;
 constexpr int barMaximum = 1000;
-// Qt's blur radius reaches about two standard deviations, so this is a 2-pixel Gaussian blur.
-constexpr double blurRadius = 4;
+// Measured: Qt's radius 3 spreads an edge (10 % to 90 %) over about the same 5 pixels as a Gaussian
+// blur with a 2-pixel standard deviation.
+constexpr double blurRadius = 3;
 // Far above the side margins' share, so the card takes its full width before they grow.
 constexpr int cardStretch = 1000;
 
