@@ -187,6 +187,15 @@ private Q_SLOTS:
         QVERIFY(window.button->isEnabled());
     }
 
+    void neverCoversItself() {
+        Window window;
+        window.overlay->setCoveredContent(&window.window);
+        QCOMPARE(window.overlay->coveredContent(), window.content);
+        window.overlay->show();
+        QVERIFY(window.overlay->isEnabled());
+        QCOMPARE(window.window.graphicsEffect(), nullptr);
+    }
+
     void leavesAContentDisabledByOthersDisabled() {
         Window window;
         window.content->setEnabled(false);

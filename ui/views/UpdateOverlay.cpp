@@ -156,7 +156,8 @@ UpdateOverlay::~UpdateOverlay() {
 }
 
 void UpdateOverlay::setCoveredContent(QWidget* content) {
-    if (content == content_) {
+    // Content that holds the overlay would blur and disable the overlay too.
+    if (content == content_ || (content && content->isAncestorOf(this))) {
         return;
     }
     const bool covering = isVisible();
@@ -181,10 +182,7 @@ void UpdateOverlay::showFor(const DeviceStore& store) {
     }
     const auto& image = store.bundledFirmware();
     setProgress(*update, image ? std::optional(image->version) : std::nullopt);
-    if (!isVisible()) {
-        show();
-        raise();
-    }
+    show();
 }
 
 QString UpdateOverlay::heading() const {
@@ -225,6 +223,7 @@ void UpdateOverlay::paintEvent(QPaintEvent*) {
 void UpdateOverlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
+        raise();
         cover(true);
         setFocus(Qt::OtherFocusReason);
     }

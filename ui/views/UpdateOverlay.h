@@ -42,7 +42,8 @@ public:
     UpdateOverlay(const UpdateOverlay&) = delete;
     UpdateOverlay& operator=(const UpdateOverlay&) = delete;
 
-    // The window's content under the veil; none blurs nothing.
+    // The window's content under the veil, a sibling of the overlay (content that holds the overlay
+    // is not taken); none blurs nothing.
     void setCoveredContent(QWidget* content);
     QWidget* coveredContent() const { return content_; }
 
