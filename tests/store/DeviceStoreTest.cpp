@@ -203,10 +203,8 @@ private Q_SLOTS:
 
     void noPollsWhileBusy() {
         ScriptedStore rig;
-        bool holdSave = true;
-        rig.indicator->override = [&holdSave](const QString& command) -> std::optional<Answer> {
-            return command == QStringLiteral("save") && holdSave ? std::optional(Answer::silence())
-                                                                 : std::nullopt;
+        rig.indicator->override = [](const QString& command) -> std::optional<Answer> {
+            return command == QStringLiteral("save") ? std::optional(Answer::silence()) : std::nullopt;
         };
         QVERIFY(connectStore(*rig.store));
         QTRY_VERIFY_WITH_TIMEOUT(rig.indicator->count(QStringLiteral("dba")) >= 2, patience);
@@ -214,12 +212,17 @@ private Q_SLOTS:
         QVERIFY(rig.store->busy());
         const int levelPolls = rig.indicator->count(QStringLiteral("dba"));
         const int batteryPolls = rig.indicator->count(QStringLiteral("battery"));
-        // Wait for the save's own time-out (5000 ms by default) to pass while polls fall due.
-        QTRY_VERIFY_WITH_TIMEOUT(save->done, patience);
-        QCOMPARE(save->value, std::optional(false));
-        // A poll already queued before the save may have gone out; no new one was sent.
+        // Many poll periods pass while the save waits for its answer (5000 ms allowed).
+        QTimer periods;
+        QSignalSpy elapsed(&periods, &QTimer::timeout);
+        periods.start(quickStoreTiming().levelPoll);
+        QTRY_VERIFY_WITH_TIMEOUT(elapsed.size() >= 10, patience);
+        QVERIFY(rig.store->busy());
+        // A poll queued before the save may still have gone out; no new one was sent.
         QVERIFY(rig.indicator->count(QStringLiteral("dba")) <= levelPolls + 1);
         QVERIFY(rig.indicator->count(QStringLiteral("battery")) <= batteryPolls + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(save->done, patience);
+        QCOMPARE(save->value, std::optional(false));
         QVERIFY(!rig.store->busy());
     }
 
