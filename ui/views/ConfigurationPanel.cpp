@@ -294,7 +294,8 @@ QWidget* ConfigurationPanel::buildLightAndResponse() {
 QWidget* ConfigurationPanel::buildFooter() {
     auto* footer = new QWidget;
     auto* layout = new QVBoxLayout(footer);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Clear of the warnings above, as far as a slider field keeps below itself.
+    layout->setContentsMargins(0, metrics::sliderFieldBelow, 0, 0);
     layout->setSpacing(footerBelowLine);
     layout->addWidget(new RuleLine);
     auto* line = new QHBoxLayout;

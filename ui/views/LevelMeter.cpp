@@ -96,13 +96,15 @@ void LevelMeter::paintEvent(QPaintEvent*) {
     painter.fillRect(track, palette().color(QPalette::Base));
 
     const auto x = [&](double level) { return meterPosition(level, top_) / 100 * width; };
+    // The zones lie side by side, each as wide as its thresholds are apart; one whose end lies
+    // before its start has no width, and what runs past the track's end is cut off.
+    double left = 0;
     const auto zone = [&](double from, double to, const QColor& colour) {
-        // A zone whose end lies before its start (thresholds out of order) has no width.
-        const double left = from;
-        const double right = std::max(from, to);
+        const double zoneWidth = std::min(std::max(0.0, to - from), width - left);
         auto tint = colour;
         tint.setAlphaF(static_cast<float>(zoneOpacity));
-        painter.fillRect(QRectF(left, track.top(), right - left, track.height()), tint);
+        painter.fillRect(QRectF(left, track.top(), zoneWidth, track.height()), tint);
+        left += zoneWidth;
     };
     zone(0, x(threshOrange_), greenZone);
     zone(x(threshOrange_), x(threshRed_), orangeZone);
