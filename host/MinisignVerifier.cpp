@@ -71,8 +71,11 @@ MinisignVerifier::MinisignVerifier(QByteArrayView keyFileBase64) {
         throw Error(QStringLiteral("cannot initialise the signature library"));
     }
     const auto keyFile = strictBase64(keyFileBase64);
-    const QList<QByteArray> lines = keyFile ? linesOf(*keyFile) : QList<QByteArray>();
-    if (lines.size() != 2 || !lines[0].startsWith(untrustedCommentPrefix)) {
+    if (!keyFile) {
+        throw Error(QStringLiteral("malformed update public key"));
+    }
+    const QList<QByteArray> lines = linesOf(*keyFile);
+    if (lines.size() != 2 || !lines.constFirst().startsWith(untrustedCommentPrefix)) {
         throw Error(QStringLiteral("malformed update public key"));
     }
     const auto key = strictBase64(lines[1]);

@@ -25,7 +25,7 @@ ScriptedTransport::~ScriptedTransport() {
 }
 
 QCoro::Task<QList<PortInfo>> ScriptedTransport::listPorts() {
-    co_return ports_;
+    co_return QList<PortInfo>(ports_); // a copy: QCoro moves out of what it returns
 }
 
 QCoro::Task<PortInfo> ScriptedTransport::open(std::optional<QString> path) {
