@@ -80,6 +80,7 @@ private Q_SLOTS:
         QCOMPARE(gauge.property("class").toString(), classes);
         QCOMPARE(gauge.findChild<QLabel*>(QStringLiteral("batteryPercent"))->text(), text);
         QCOMPARE(gauge.toolTip(), tooltip);
+        QCOMPARE(gauge.accessibleName(), tooltip);
     }
 
     // The percentage text turns bad with the gauge, else stays muted.

@@ -219,6 +219,35 @@ private Q_SLOTS:
         QCOMPARE(overlay->geometry(), window->rect());
     }
 
+    // While a firmware update blocks the window: the overlay, no application-update banner, and
+    // the error banner still.
+    void aBlockingUpdateCoversTheWindow() {
+        const ImageFile image(QStringLiteral("1.0.1"), 2500);
+        auto timing = quickStoreTiming();
+        // The upload waits on its first command for as long as the test runs.
+        timing.channel.command = std::chrono::minutes(5);
+        WindowRig rig(englishSystem, image.path(), timing);
+        rig.scripted.indicator->override = [](const QString& command) -> std::optional<Answer> {
+            return command.startsWith(QStringLiteral("fw begin")) ? std::optional(Answer::silence())
+                                                                  : std::nullopt;
+        };
+        const auto source = std::make_shared<FakeAppUpdateSource>();
+        const auto window = rig.makeWindow(source);
+        auto* overlay = new QWidget;
+        window->setUpdateOverlay(overlay);
+        window->show();
+        source->checkGate.open();
+        const auto* update = window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"));
+        QTRY_VERIFY(update->isVisible());
+
+        const auto connecting = outcomeOf(rig.store->connect(indicatorPath));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.store->updateBlocking(), taskPatience);
+        QTRY_VERIFY(overlay->isVisible());
+        QVERIFY(!update->isVisible());
+        rig.store->setError(QStringLiteral("Port is busy"));
+        QTRY_VERIFY(window->findChild<Banner*>(QStringLiteral("errorBanner"))->isVisible());
+    }
+
     void closeReleasesAHeldColourFirst_data() {
         QTest::addColumn<bool>("held");
         QTest::newRow("colour held") << true;

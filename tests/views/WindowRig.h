@@ -22,8 +22,11 @@ inline PortInfo indicatorPort(const QString& path, const QString& label) {
 
 // Declared before the window it builds, so the scripted indicator outlives the store.
 struct WindowRig {
-    explicit WindowRig(SystemPreferences system = {.preferredLanguages = {QStringLiteral("en-GB")}})
-        : system(std::move(system)) {
+    explicit WindowRig(SystemPreferences system = {.preferredLanguages = {QStringLiteral("en-GB")}},
+                       QString firmwarePath = QStringLiteral("/nonexistent/none.qfw"),
+                       DeviceStoreTiming timing = quickStoreTiming())
+        : system(std::move(system))
+        , scripted(std::move(firmwarePath), timing) {
         scripted.transport->listed = {indicatorPort(indicatorPath, QStringLiteral("Quorvane (ACM0)"))};
     }
 

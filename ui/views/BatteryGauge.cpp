@@ -92,7 +92,10 @@ void BatteryGauge::refresh() {
     if (charging) {
         details << message("charging");
     }
-    setToolTip(message("batteryTitle", {{u"details", details.join(QStringLiteral(" · "))}}));
+    const auto title = message("batteryTitle", {{u"details", details.join(QStringLiteral(" · "))}});
+    setToolTip(title);
+    // The outline says nothing to a screen reader; the title says it all.
+    setAccessibleName(title);
 
     outline_->setLevel(percent);
     outline_->setCharging(charging);
