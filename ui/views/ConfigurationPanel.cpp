@@ -232,7 +232,7 @@ QWidget* ConfigurationPanel::buildLevels() {
             row.quiet = new QLabel;
             row.quiet->setTextFormat(Qt::PlainText);
             setStyleClass(row.quiet, QStringLiteral("muted small"));
-            table->addWidget(padded(row.quiet), gridRow, 1, 1, 2);
+            table->addWidget(padded(row.quiet), gridRow, 2);
         } else {
             row.slider = new QSlider(Qt::Horizontal);
             row.slider->setFocusPolicy(Qt::StrongFocus);
