@@ -3,6 +3,7 @@
 #include "DeviceStore.h"
 #include "ScriptedTransport.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,5 +93,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(WindowSessionDisplayTest)
+int main(int argc, char** argv) {
+    // No session bus: under Xvfb libdbus would launch one through the display, and Qt's D-Bus
+    // thread leaves a read buffer of libdbus behind at exit. These tests need no bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    QApplication application(argc, argv);
+    WindowSessionDisplayTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "WindowSessionDisplayTest.moc"

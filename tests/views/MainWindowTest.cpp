@@ -246,6 +246,13 @@ private Q_SLOTS:
         QVERIFY(!update->isVisible());
         rig.store->setError(QStringLiteral("Port is busy"));
         QTRY_VERIFY(window->findChild<Banner*>(QStringLiteral("errorBanner"))->isVisible());
+
+        // Unplugged: the upload fails, the window is free again, and nothing waits on the store.
+        rig.scripted.transport->signalClosed(QStringLiteral("unplugged"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.store->updateBlocking(), taskPatience);
+        QTRY_VERIFY(!overlay->isVisible());
+        QTRY_VERIFY(update->isVisible());
+        QVERIFY(connecting->done);
     }
 
     void closeReleasesAHeldColourFirst_data() {
@@ -293,6 +300,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, taskPatience);
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(rig.scripted.indicator->count(QStringLiteral("led auto")), 1);
+
+        // The unanswered command runs out (the polls queued behind it go out again) before the
+        // store goes, so no command is left waiting on a destroyed channel.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rig.scripted.indicator->heard
+                .mid(rig.scripted.indicator->heard.lastIndexOf(QStringLiteral("led auto")))
+                .contains(QStringLiteral("dba")),
+            taskPatience);
     }
 };
 
