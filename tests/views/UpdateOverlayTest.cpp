@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QGraphicsBlurEffect>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -190,10 +191,35 @@ private Q_SLOTS:
     void neverCoversItself() {
         Window window;
         window.overlay->setCoveredContent(&window.window);
-        QCOMPARE(window.overlay->coveredContent(), window.content);
+        QCOMPARE(window.overlay->coveredContent(), nullptr);
         window.overlay->show();
         QVERIFY(window.overlay->isEnabled());
         QCOMPARE(window.window.graphicsEffect(), nullptr);
+    }
+
+    // As the main window takes it: made without a parent, then placed over a main window, whose
+    // central widget it then covers.
+    void coversAMainWindowItIsGivenTo() {
+        QMainWindow window;
+        auto* central = new QWidget;
+        auto* button = new QPushButton(QStringLiteral("Connect"), central);
+        window.setCentralWidget(central);
+        window.resize(900, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* overlay = new UpdateOverlay;
+        overlay->setParent(&window);
+        QCOMPARE(overlay->geometry(), window.rect());
+        QCOMPARE(overlay->coveredContent(), central);
+        overlay->setProgress({UpdatePhase::Installing, 0, 0}, QStringLiteral("1.0.1"));
+        overlay->show();
+        QVERIFY(qobject_cast<QGraphicsBlurEffect*>(central->graphicsEffect()));
+        QVERIFY(!button->isEnabled());
+        window.resize(1000, 700);
+        QTRY_COMPARE_WITH_TIMEOUT(overlay->geometry(), QRect(0, 0, 1000, 700), patience);
+        overlay->hide();
+        QCOMPARE(central->graphicsEffect(), nullptr);
+        QVERIFY(button->isEnabled());
     }
 
     void leavesAContentDisabledByOthersDisabled() {
@@ -209,7 +235,9 @@ private Q_SLOTS:
         ImageFile image(QStringLiteral("1.0.1"), 2500);
         ScriptedStore rig(image.path());
         rig.indicator->installs = QStringLiteral("1.0.1");
-        Window window;
+        QWidget window;
+        auto* overlay = new UpdateOverlay(*rig.store, &window);
+        QVERIFY(overlay->isHidden());
         struct Seen {
             bool shown;
             int bar;
@@ -217,10 +245,10 @@ private Q_SLOTS:
             bool blue;
         };
         QList<Seen> seen;
-        connect(rig.store.get(), &DeviceStore::changed, window.overlay, [&] {
-            window.overlay->showFor(*rig.store);
-            const Seen now{window.overlay->isVisibleTo(&window.window), window.overlay->barValue(),
-                           window.overlay->phaseText(), window.overlay->showsBlueProgress()};
+        // Looks after the overlay has followed the change.
+        connect(rig.store.get(), &DeviceStore::changed, overlay, [&] {
+            const Seen now{overlay->isVisibleTo(&window), overlay->barValue(), overlay->phaseText(),
+                           overlay->showsBlueProgress()};
             if (seen.isEmpty() || seen.last().shown != now.shown || seen.last().bar != now.bar) {
                 seen.append(now);
             }
@@ -243,8 +271,8 @@ private Q_SLOTS:
         for (const int expected : {600, 700, 950, 1000}) {
             QVERIFY2(bars.contains(expected), qPrintable(QString::number(expected)));
         }
-        QCOMPARE(window.overlay->heading(), QStringLiteral("Updating firmware to v1.0.1"));
-        QVERIFY(window.overlay->isHidden());
+        QCOMPARE(overlay->heading(), QStringLiteral("Updating firmware to v1.0.1"));
+        QVERIFY(overlay->isHidden());
     }
 
     // The overlay over a window of cards while the indicator restarts, in both themes and languages

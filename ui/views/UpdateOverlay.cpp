@@ -13,6 +13,7 @@
 #include <QGraphicsBlurEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
@@ -81,8 +82,8 @@ int updateProgressPermille(const UpdateProgress& progress) {
     return static_cast<int>(std::lround((span.start + (span.end - span.start) * share) * barMaximum));
 }
 
-UpdateOverlay::UpdateOverlay(QWidget* window)
-    : QWidget(window)
+UpdateOverlay::UpdateOverlay(QWidget* parent)
+    : QWidget(parent)
     , heading_(new QLabel(this))
     , phase_(paragraph(QStringLiteral("updatePhase"), this))
     , bar_(new QProgressBar(this))
@@ -146,9 +147,17 @@ UpdateOverlay::UpdateOverlay(QWidget* window)
     layout->addStretch(1);
 
     hide();
-    setGeometry(window->rect());
-    window->installEventFilter(this);
+    if (parent) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
     showTexts();
+}
+
+UpdateOverlay::UpdateOverlay(DeviceStore& store, QWidget* parent)
+    : UpdateOverlay(parent) {
+    connect(&store, &DeviceStore::changed, this, [this, &store] { showFor(store); });
+    showFor(store);
 }
 
 UpdateOverlay::~UpdateOverlay() {
@@ -156,16 +165,25 @@ UpdateOverlay::~UpdateOverlay() {
 }
 
 void UpdateOverlay::setCoveredContent(QWidget* content) {
-    // Content that holds the overlay would blur and disable the overlay too.
-    if (content == content_ || (content && content->isAncestorOf(this))) {
-        return;
-    }
     const bool covering = isVisible();
     cover(false);
     content_ = content;
     if (covering) {
         cover(true);
     }
+}
+
+QWidget* UpdateOverlay::coveredContent() const {
+    // Content that holds the overlay would blur and disable the overlay too.
+    const auto usable = [this](QWidget* content) { return content && !content->isAncestorOf(this); };
+    if (usable(content_)) {
+        return content_;
+    }
+    if (const auto* window = qobject_cast<QMainWindow*>(parentWidget());
+        window && usable(window->centralWidget())) {
+        return window->centralWidget();
+    }
+    return nullptr;
 }
 
 void UpdateOverlay::setProgress(const UpdateProgress& progress, const std::optional<QString>& version) {
@@ -199,6 +217,16 @@ int UpdateOverlay::barValue() const {
 
 bool UpdateOverlay::showsBlueProgress() const {
     return !blueProgress_->isHidden();
+}
+
+bool UpdateOverlay::event(QEvent* event) {
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget()) {
+        parentWidget()->removeEventFilter(this);
+    } else if (event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        setGeometry(parentWidget()->rect());
+    }
+    return QWidget::event(event);
 }
 
 bool UpdateOverlay::eventFilter(QObject* watched, QEvent* event) {
@@ -259,30 +287,35 @@ void UpdateOverlay::showTexts() {
 }
 
 void UpdateOverlay::cover(bool covering) {
-    if (!content_) {
-        return;
-    }
     if (covering) {
-        if (!content_->graphicsEffect()) {
+        auto* content = coveredContent();
+        if (!content || content == covered_) {
+            return;
+        }
+        covered_ = content;
+        if (!content->graphicsEffect()) {
             auto* blur = new QGraphicsBlurEffect;
             blur->setBlurRadius(blurRadius);
             // The content owns its effect from here on.
-            content_->setGraphicsEffect(blur);
+            content->setGraphicsEffect(blur);
             blur_ = blur;
         }
-        if (content_->isEnabled()) {
-            content_->setEnabled(false);
+        if (content->isEnabled()) {
+            content->setEnabled(false);
             disabledContent_ = true;
         }
         return;
     }
-    if (blur_ && content_->graphicsEffect() == blur_) {
-        content_->setGraphicsEffect(nullptr);
+    if (covered_) {
+        if (blur_ && covered_->graphicsEffect() == blur_) {
+            covered_->setGraphicsEffect(nullptr);
+        }
+        if (disabledContent_) {
+            covered_->setEnabled(true);
+        }
     }
-    if (disabledContent_) {
-        content_->setEnabled(true);
-        disabledContent_ = false;
-    }
+    covered_ = nullptr;
+    disabledContent_ = false;
 }
 
 } // namespace quorvane

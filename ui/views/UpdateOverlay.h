@@ -26,9 +26,10 @@ int updateProgressPermille(const UpdateProgress& progress);
 // bar for the whole procedure and the request to keep it plugged in. It is an alert dialog to
 // assistive tools, named by its heading. There is nothing to press: an update cannot be cancelled.
 //
-// It covers its parent window, follows its size and stays above the widgets the window adds. While
-// it shows, the covered content (see `setCoveredContent`) is blurred and disabled, so neither the
-// pointer nor the keyboard reaches it.
+// It covers its parent, follows its size and stays above the widgets the parent adds. While it
+// shows, the covered content is blurred and disabled, so neither the pointer nor the keyboard
+// reaches it: the content given to `setCoveredContent`, else the central widget when the parent is
+// a QMainWindow.
 class UpdateOverlay : public QWidget {
     Q_OBJECT
 
@@ -37,15 +38,17 @@ public:
     static constexpr int cardMaximumWidth = 420;
 
     // Hidden until `setProgress` and `show`, or `showFor`.
-    explicit UpdateOverlay(QWidget* window);
+    explicit UpdateOverlay(QWidget* parent = nullptr);
+    // Follows `store` by itself: `showFor` at each of its changes.
+    explicit UpdateOverlay(DeviceStore& store, QWidget* parent = nullptr);
     ~UpdateOverlay() override;
     UpdateOverlay(const UpdateOverlay&) = delete;
     UpdateOverlay& operator=(const UpdateOverlay&) = delete;
 
-    // The window's content under the veil, a sibling of the overlay (content that holds the overlay
-    // is not taken); none blurs nothing.
+    // The window's content under the veil, a sibling of the overlay; none (or content that holds the
+    // overlay) leaves the main window's central widget, if any, to be covered.
     void setCoveredContent(QWidget* content);
-    QWidget* coveredContent() const { return content_; }
+    QWidget* coveredContent() const;
 
     // `version` is the built-in image's version; none or empty gives the heading without one.
     void setProgress(const UpdateProgress& progress, const std::optional<QString>& version);
@@ -61,6 +64,7 @@ public:
     QLabel* headingLabel() const { return heading_; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -74,6 +78,8 @@ private:
     std::optional<UpdateProgress> progress_;
     std::optional<QString> version_;
     QPointer<QWidget> content_;
+    // What `cover` blurred and disabled, to be given back as it was.
+    QPointer<QWidget> covered_;
     QPointer<QGraphicsBlurEffect> blur_;
     bool disabledContent_ = false;
     QLabel* heading_;
