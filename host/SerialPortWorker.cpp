@@ -20,9 +20,6 @@ void writePiece(QSerialPort& port, QByteArrayView piece) {
     if (port.write(piece.data(), piece.size()) != piece.size()) {
         throw Error(QStringLiteral("write failed: ") + failureText(port));
     }
-    // Qt holds written bytes until its event loop or a wait runs; handing them to the system now
-    // saves a wait per piece, which adds up over the 22 pieces of every firmware chunk.
-    port.flush();
     while (port.bytesToWrite() > 0) {
         if (!port.waitForBytesWritten(SerialPortWorker::writeTimeoutMs)) {
             const QString reason = failureText(port);
