@@ -46,6 +46,7 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
     if (const auto& failure = session.restoreFailure()) {
         printDiagnostic(QStringLiteral("window-state: restore failed: ") + *failure);
     }
+    addPanels(session.window());
     session.window().show();
     return QApplication::exec();
 }

@@ -17,4 +17,7 @@ namespace quorvane::host {
 // ours is set, so call it before the first window.
 MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<AppUpdateSource> appUpdates);
 
+// Puts the four cards and the firmware update overlay, all drawn from the window's store, in place.
+void addPanels(MainWindow& window);
+
 } // namespace quorvane::host

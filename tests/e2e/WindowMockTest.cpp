@@ -2,8 +2,10 @@
 // indicator at MOCK0 through its top bar.
 #include "DesktopWindow.h"
 #include "DeviceStore.h"
+#include "FirmwareStatus.h"
 #include "Style.h"
 #include "TaskOutcome.h"
+#include "UpdateProgress.h"
 #include "WindowSession.h"
 
 #include <QApplication>
@@ -57,6 +59,45 @@ private Q_SLOTS:
         QVERIFY(window.findChild<QWidget*>(QStringLiteral("mockBanner"))->isVisible());
         QVERIFY(!window.findChild<QWidget*>(QStringLiteral("errorBanner"))->isVisible());
 
+        QVERIFY(window.close());
+    }
+
+    void updatesTheSimulatedIndicatorByItselfWithTheCardsInPlace() {
+        // A simulated indicator on its old firmware, as on a first start.
+        QSettings mockStore(QStringLiteral("Brindlex"), QStringLiteral("Quorvane Configurator"));
+        mockStore.remove(QStringLiteral("quorvane.mock.firmware"));
+        mockStore.sync();
+
+        QTemporaryDir folder;
+        QSettings geometry(folder.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat);
+        host::CommandLine options;
+        options.mock = true;
+        host::WindowSession session(geometry, host::desktopWindowParts(options, nullptr));
+        auto& window = session.window();
+        host::addPanels(window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto* connectButton = window.findChild<QPushButton*>(QStringLiteral("connectButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(connectButton->isEnabled(), testing::taskPatience);
+        QTest::mouseClick(connectButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window.store().update().has_value(), testing::taskPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(window.store().update()->phase == UpdatePhase::Done, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.store().firmware().has_value(), testing::taskPatience);
+        QCOMPARE(window.store().firmware()->running.version, QStringLiteral("1.0.1"));
+        QTRY_COMPARE(window.store().state(), ConnectionState::Connected);
+
+        const auto texts = [&] {
+            QStringList shown;
+            for (const auto* label : window.findChildren<QLabel*>()) {
+                shown << label->text();
+            }
+            return shown.join(u'\n');
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(texts().contains(QStringLiteral("Up to date \u2014 nothing to install.")),
+                                  qPrintable(texts()), testing::taskPatience);
+        QVERIFY2(texts().contains(QStringLiteral("v1.0.1 (security 1, 189 KiB)")), qPrintable(texts()));
+        window.grab().save(QStringLiteral("window-mock-after-update.png"));
         QVERIFY(window.close());
     }
 };
