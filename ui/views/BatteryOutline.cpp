@@ -1,5 +1,6 @@
 #include "BatteryOutline.h"
 
+#include "PulseAnimation.h"
 #include "Style.h"
 
 #include <QPainter>
@@ -20,23 +21,16 @@ constexpr double pulseLowest = 0.3;
 BatteryOutline::BatteryOutline(QWidget* parent)
     : QWidget(parent)
     , slide_(new QVariantAnimation(this))
-    , pulse_(new QVariantAnimation(this)) {
+    , pulse_(makePulseAnimation(this, pulsePeriodMs, pulseLowest, [this](double opacity) {
+        fillOpacity_ = opacity;
+        update();
+    })) {
     setObjectName(QStringLiteral("batteryOutline"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     slide_->setDuration(slideMs);
     slide_->setEasingCurve(QEasingCurve::InOutQuad);
     connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         shownPercent_ = value.toDouble();
-        update();
-    });
-    pulse_->setDuration(pulsePeriodMs);
-    pulse_->setLoopCount(-1);
-    pulse_->setKeyValueAt(0.0, 1.0);
-    pulse_->setKeyValueAt(0.5, pulseLowest);
-    pulse_->setKeyValueAt(1.0, 1.0);
-    pulse_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        fillOpacity_ = value.toDouble();
         update();
     });
 }

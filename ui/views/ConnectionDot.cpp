@@ -1,5 +1,6 @@
 #include "ConnectionDot.h"
 
+#include "PulseAnimation.h"
 #include "Style.h"
 #include "ViewHelpers.h"
 
@@ -32,23 +33,15 @@ QString classOf(ConnectionState state) {
 ConnectionDot::ConnectionDot(QWidget* parent)
     : QWidget(parent)
     , colours_(ThemePalette::forTheme(u"dark"))
-    , pulse_(new QVariantAnimation(this)) {
+    , pulse_(makePulseAnimation(this, pulsePeriodMs, pulseLowest, [this](double opacity) {
+        opacity_ = opacity;
+        update();
+    })) {
     setObjectName(QStringLiteral("connectionDot"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleClass(this, classOf(state_));
     // Its meaning is in the state text beside it.
     setAccessibleName(QString());
-
-    pulse_->setDuration(pulsePeriodMs);
-    pulse_->setLoopCount(-1);
-    pulse_->setKeyValueAt(0.0, 1.0);
-    pulse_->setKeyValueAt(0.5, pulseLowest);
-    pulse_->setKeyValueAt(1.0, 1.0);
-    pulse_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        opacity_ = value.toDouble();
-        update();
-    });
 }
 
 void ConnectionDot::setState(ConnectionState state) {
