@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceModel.h"
+#include "ReplyGrammar.h"
 
 #include <QString>
 
@@ -9,18 +10,8 @@
 namespace quorvane {
 
 // Some settings with new values, as a view edits them; the fields left empty stay as they are.
-struct DeviceConfigPatch {
-    std::optional<double> threshOrange;
-    std::optional<double> threshRed;
-    std::optional<double> threshMax;
-    std::optional<QString> colorGreen;
-    std::optional<QString> colorOrange;
-    std::optional<QString> colorRed;
-    std::optional<QString> colorMax;
-    std::optional<int> brightness;
-    std::optional<int> averaging;
-    std::optional<double> smoothing;
-};
+// The same record the reply grammar fills with the settings a reply held.
+using DeviceConfigPatch = PartialDeviceConfig;
 
 // `config` with the patch's values in place of its own; no value is checked.
 DeviceConfig patched(DeviceConfig config, const DeviceConfigPatch& patch);
