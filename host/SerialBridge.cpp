@@ -3,41 +3,83 @@
 #include "Error.h"
 #include "SerialPortWorker.h"
 
-#include <QCoro/QCoroFuture>
-#include <QFuture>
-#include <QPromise>
+#include <QCoreApplication>
 
+#include <coroutine>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace quorvane {
 namespace {
 
-// Queues `command` behind the commands already handed to the worker's thread; the future
-// completes with its result, or with its failure as an `Error`.
+// One command's outcome on its way from the worker's thread back to the caller. The worker fills
+// it in and then posts the hand-over; only the caller's thread touches `finished` and `waiter`.
+template <typename Result>
+struct CommandOutcome {
+    std::conditional_t<std::is_void_v<Result>, std::monostate, std::optional<Result>> value;
+    std::exception_ptr failure;
+    bool finished = false;
+    std::coroutine_handle<> waiter;
+
+    void handOver() {
+        finished = true;
+        if (waiter) {
+            std::exchange(waiter, {}).resume();
+        }
+    }
+};
+
+template <typename Result>
+class CommandAwaiter {
+public:
+    explicit CommandAwaiter(std::shared_ptr<CommandOutcome<Result>> outcome)
+        : outcome_(std::move(outcome)) {}
+
+    bool await_ready() const noexcept { return outcome_->finished; }
+    void await_suspend(std::coroutine_handle<> caller) { outcome_->waiter = caller; }
+    Result await_resume() {
+        if (outcome_->failure) {
+            std::rethrow_exception(outcome_->failure);
+        }
+        if constexpr (!std::is_void_v<Result>) {
+            return std::move(*outcome_->value);
+        }
+    }
+
+private:
+    std::shared_ptr<CommandOutcome<Result>> outcome_;
+};
+
+// Queues `command` behind the commands already handed to the worker's thread. The caller resumes
+// on `home`'s thread with the command's result, or its failure as an `Error`. A plain posted
+// hand-over rather than a QFuture: a firmware upload makes hundreds of these in a row, and a
+// future watcher per write cost more than the write itself.
 template <typename Result, typename Command>
-QFuture<Result> submit(SerialPortWorker& worker, Command command) {
-    auto promise = std::make_shared<QPromise<Result>>();
-    promise->start();
-    QFuture<Result> future = promise->future();
+CommandAwaiter<Result> submit(SerialPortWorker& worker, QObject& home, Command command) {
+    auto outcome = std::make_shared<CommandOutcome<Result>>();
     QMetaObject::invokeMethod(
         &worker,
-        [promise, command = std::move(command)]() mutable {
+        [outcome, command = std::move(command), home = &home]() mutable {
             try {
                 if constexpr (std::is_void_v<Result>) {
                     command();
                 } else {
-                    promise->addResult(command());
+                    outcome->value = command();
                 }
             } catch (const Error&) {
-                promise->setException(std::current_exception());
+                outcome->failure = std::current_exception();
             } catch (...) {
-                promise->setException(std::make_exception_ptr(Error(messageOf(std::current_exception()))));
+                outcome->failure = std::make_exception_ptr(Error(messageOf(std::current_exception())));
             }
-            promise->finish();
+            QMetaObject::invokeMethod(
+                home, [outcome] { outcome->handOver(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    return future;
+    return CommandAwaiter<Result>(std::move(outcome));
 }
 
 // A listener's failure must not unwind through the event loop; the event is simply lost.
@@ -74,36 +116,39 @@ SerialBridge::~SerialBridge() {
         worker_.get(), [worker = worker_.get()] { worker->shutDown(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
+    // Every command has handed its outcome over by now; deliver those still queued here, so no
+    // caller is left waiting for an object that is gone.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-// Each command's future is named before it is awaited: GCC 12 destroys a lambda built inside a
+// Each command's awaiter is named before it is awaited: GCC 12 destroys a lambda built inside a
 // co_await expression twice.
 QCoro::Task<QList<SerialPortRecord>> SerialBridge::listPorts() {
-    auto listing =
-        submit<QList<SerialPortRecord>>(*worker_, [worker = worker_.get()] { return worker->listPorts(); });
+    auto listing = submit<QList<SerialPortRecord>>(*worker_, *this,
+                                                   [worker = worker_.get()] { return worker->listPorts(); });
     co_return co_await listing;
 }
 
 QCoro::Task<QString> SerialBridge::openPort(QString path, std::optional<quint32> baud) {
-    auto opening = submit<QString>(*worker_, [worker = worker_.get(), path, baud] {
+    auto opening = submit<QString>(*worker_, *this, [worker = worker_.get(), path, baud] {
         return worker->open(path, baud.value_or(indicatorBaudRate));
     });
     co_return co_await opening;
 }
 
 QCoro::Task<std::optional<QString>> SerialBridge::isPortOpen() {
-    auto asking =
-        submit<std::optional<QString>>(*worker_, [worker = worker_.get()] { return worker->openPath(); });
+    auto asking = submit<std::optional<QString>>(*worker_, *this,
+                                                 [worker = worker_.get()] { return worker->openPath(); });
     co_return co_await asking;
 }
 
 QCoro::Task<> SerialBridge::writePort(QString data) {
-    auto writing = submit<void>(*worker_, [worker = worker_.get(), data] { worker->write(data); });
+    auto writing = submit<void>(*worker_, *this, [worker = worker_.get(), data] { worker->write(data); });
     co_await writing;
 }
 
 QCoro::Task<> SerialBridge::closePort() {
-    auto closing = submit<void>(*worker_, [worker = worker_.get()] { worker->close(); });
+    auto closing = submit<void>(*worker_, *this, [worker = worker_.get()] { worker->close(); });
     co_await closing;
 }
 

@@ -5,27 +5,48 @@
 #include <QByteArrayView>
 #include <QPointer>
 
+#include <cerrno>
 #include <limits>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace quorvane {
 namespace {
 
-// Qt leaves the error unset when a wait merely runs out of time.
-QString failureText(const QSerialPort& port) {
-    return port.error() == QSerialPort::NoError ? QStringLiteral("Operation timed out") : port.errorString();
+// Fails the write; what the port has not sent yet must not go out later, glued to the next command.
+[[noreturn]] void failWrite(QSerialPort& port, const QString& reason) {
+    port.clear(QSerialPort::Output);
+    throw Error(QStringLiteral("write failed: ") + reason);
 }
 
+// Hands one piece straight to the open descriptor (which Qt opened non-blocking). Going through
+// QSerialPort's buffer and waitForBytesWritten costs an event-dispatch round per piece, which
+// dominated a firmware upload; the bytes and the time-out rule are the same either way.
 void writePiece(QSerialPort& port, QByteArrayView piece) {
-    port.clearError();
-    if (port.write(piece.data(), piece.size()) != piece.size()) {
-        throw Error(QStringLiteral("write failed: ") + failureText(port));
-    }
-    while (port.bytesToWrite() > 0) {
-        if (!port.waitForBytesWritten(SerialPortWorker::writeTimeoutMs)) {
-            const QString reason = failureText(port);
-            // What the port did not take must not go out later, glued to the next command.
-            port.clear(QSerialPort::Output);
-            throw Error(QStringLiteral("write failed: ") + reason);
+    const int descriptor = static_cast<int>(port.handle());
+    while (!piece.isEmpty()) {
+        const ssize_t written = ::write(descriptor, piece.data(), static_cast<size_t>(piece.size()));
+        if (written > 0) {
+            piece = piece.sliced(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            failWrite(port, qt_error_string(errno));
+        }
+        pollfd waitFor{descriptor, POLLOUT, 0};
+        const int ready = ::poll(&waitFor, 1, SerialPortWorker::writeTimeoutMs);
+        if (ready == 0) {
+            failWrite(port, QStringLiteral("Operation timed out"));
+        }
+        if (ready < 0 && errno != EINTR) {
+            failWrite(port, qt_error_string(errno));
+        }
+        if (ready > 0 && (waitFor.revents & POLLOUT) == 0) {
+            failWrite(port, qt_error_string(EIO));
         }
     }
 }

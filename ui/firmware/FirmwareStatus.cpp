@@ -149,9 +149,10 @@ QString updateReasonCodeName(UpdateReasonCode code) {
 }
 
 std::optional<FirmwareStatus> parseFirmwareStatus(const QStringList& lines) {
-    const QRegularExpression slotLine(slotPattern);
-    const QRegularExpression stateLine(statePattern);
-    const QRegularExpression bootLine(bootPattern);
+    // Compiled once: an upload checks every chunk's reply.
+    static const QRegularExpression slotLine(slotPattern);
+    static const QRegularExpression stateLine(statePattern);
+    static const QRegularExpression bootLine(bootPattern);
 
     FirmwareStatus status;
     bool seen = false;
@@ -168,7 +169,7 @@ std::optional<FirmwareStatus> parseFirmwareStatus(const QStringList& lines) {
 }
 
 std::optional<QString> findFirmwareError(const QStringList& lines) {
-    const QRegularExpression errorLine(errorPattern);
+    static const QRegularExpression errorLine(errorPattern);
     for (const auto& line : lines) {
         if (const auto match = errorLine.match(line); match.hasMatch()) {
             return match.captured(1);
