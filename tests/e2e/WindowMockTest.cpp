@@ -1,5 +1,6 @@
 // The program's own window with --mock, built as the program builds it, connects to the simulated
 // indicator at MOCK0 through its top bar.
+#include "ConfigurationPanel.h"
 #include "DesktopWindow.h"
 #include "DeviceStore.h"
 #include "FirmwareStatus.h"
@@ -9,9 +10,12 @@
 #include "WindowSession.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +102,32 @@ private Q_SLOTS:
                                   qPrintable(texts()), testing::taskPatience);
         QVERIFY2(texts().contains(QStringLiteral("v1.0.1 (security 1, 189 KiB)")), qPrintable(texts()));
         window.grab().save(QStringLiteral("window-mock-after-update.png"));
+
+        // A threshold moved one step with the keyboard and saved through the card ends up in the
+        // simulated indicator's stored settings.
+        auto* panel = window.findChild<ConfigurationPanel*>();
+        QVERIFY(panel);
+        auto* redThreshold = panel->thresholdSlider(LevelName::Red);
+        QTRY_VERIFY_WITH_TIMEOUT(redThreshold->isEnabled(), testing::taskPatience);
+        const double before = window.store().config()->threshRed;
+        redThreshold->setFocus();
+        QTest::keyClick(redThreshold, Qt::Key_Right);
+        const double after = before + ConfigurationPanel::thresholdStep;
+        QCOMPARE(window.store().draft()->threshRed, after);
+
+        auto* save = window.findChild<QPushButton*>(QStringLiteral("saveToDevice"));
+        QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), testing::taskPatience);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window.store().config()->threshRed, after, testing::taskPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(window.store().dirtyFields().isEmpty() && !window.store().busy(),
+                                 testing::taskPatience);
+        const auto storedThreshold = [&] {
+            QSettings stored(QStringLiteral("Brindlex"), QStringLiteral("Quorvane Configurator"));
+            const auto settings =
+                QJsonDocument::fromJson(stored.value(QStringLiteral("quorvane.mock.config")).toByteArray());
+            return settings.object().value(QStringLiteral("threshRed")).toDouble(-1);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(storedThreshold(), after, testing::taskPatience);
         QVERIFY(window.close());
     }
 };
