@@ -3,9 +3,11 @@
 #include "MessageCatalogue.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvane {
 
@@ -29,8 +31,14 @@ LevelMeter::LevelMeter(LiveLevelTiming timing, QWidget* parent)
     glide_.setDuration(static_cast<int>(timing.needleGlide.count()));
     glide_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        // Only the strip the needle crosses is redrawn: the glide runs at the display's rate for
+        // most of every poll.
+        const QRect before = needleRect(needleShown_);
         needleShown_ = value.toDouble();
-        update();
+        // Frames that would leave the needle on the same pixels draw nothing.
+        if (const QRect after = needleRect(needleShown_); after != before) {
+            update(before.united(after));
+        }
     });
 }
 
@@ -62,6 +70,13 @@ void LevelMeter::setLevel(std::optional<double> levelDba) {
     update();
 }
 
+QRect LevelMeter::needleRect(double shownPercent) const {
+    const double width = this->width();
+    const double centre = shownPercent / 100 * width;
+    const double left = std::clamp(centre - needleWidth / 2.0, 0.0, std::max(0.0, width - needleWidth));
+    return {static_cast<int>(std::lround(left)), 0, needleWidth, trackHeight + 2 * needleOverhang};
+}
+
 void LevelMeter::layoutScale() {
     const auto number = [this](double value) { return formatNumber(locale(), value, 0); };
     const QList<LevelTick> ticks{
@@ -81,6 +96,17 @@ QSize LevelMeter::minimumSizeHint() const {
     return {120, needleOverhang + trackHeight + scaleGap + scaleHeight};
 }
 
+bool LevelMeter::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        // The meter draws the card's surface under itself, so the needle's glide redraws the
+        // meter alone and not the card, the column and the window behind it. Style sheets clear
+        // this each time they polish the widget.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
+}
+
 void LevelMeter::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
         layoutScale();
@@ -89,8 +115,9 @@ void LevelMeter::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void LevelMeter::paintEvent(QPaintEvent*) {
+void LevelMeter::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase));
     const double width = this->width();
     const QRectF track(0, needleOverhang, width, trackHeight);
     painter.fillRect(track, palette().color(QPalette::Base));
@@ -111,15 +138,15 @@ void LevelMeter::paintEvent(QPaintEvent*) {
     zone(x(threshRed_), width, redZone);
 
     if (needleTarget_) {
-        const double centre = needleShown_ / 100 * width;
-        const double left = std::clamp(centre - needleWidth / 2.0, 0.0, std::max(0.0, width - needleWidth));
-        painter.fillRect(QRectF(left, 0, needleWidth, trackHeight + 2 * needleOverhang),
-                         palette().color(QPalette::Text));
+        painter.fillRect(needleRect(needleShown_), palette().color(QPalette::Text));
     }
 
+    const double scaleTop = track.bottom() + scaleGap;
+    if (event->rect().bottom() < scaleTop) {
+        return;
+    }
     painter.setFont(tickFont(font()));
     painter.setPen(palette().color(QPalette::PlaceholderText));
-    const double scaleTop = track.bottom() + scaleGap;
     for (qsizetype index = 0; index < ticks_.size(); ++index) {
         const auto& tick = ticks_[index];
         const double at = x(tick.value);

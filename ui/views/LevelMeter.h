@@ -42,11 +42,14 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void layoutScale();
+    // The pixels the needle covers at `shownPercent` of the track.
+    QRect needleRect(double shownPercent) const;
 
     QVariantAnimation glide_;
     double threshOrange_ = 0;

@@ -1,0 +1,235 @@
+// Measures the program's own window on the simulated indicator, built as `--mock` builds it, in
+// one run:
+//
+//  1. the share of one core the whole process uses, averaged over a span: first with the window
+//     open and nothing connected, then connected with the dome flashing (the level at or above the
+//     "too loud" threshold);
+//  2. the event-loop work of each 1/60 s frame (the window thread's processor time inside the
+//     frame) while the colour picker is dragged for one second, beside the second just before it
+//     with no drag.
+//
+//     window_bench [seconds connected, default 60] [seconds unconnected, default 15]
+//
+// The platform is whatever QT_QPA_PLATFORM names; offscreen when it names none.
+
+#include "ColourTestPanel.h"
+#include "DesktopWindow.h"
+#include "DeviceStore.h"
+#include "DomeWidget.h"
+#include "Style.h"
+#include "UpdateProgress.h"
+#include "WindowSession.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
+
+using namespace quorvane;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto frame = std::chrono::microseconds(16667);
+constexpr int patienceMs = 180000;
+
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// Processor time of the whole process: every thread, the simulated indicator's included.
+double processSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Processor time of the calling thread, the window's own.
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Runs the event loop as the program's own loop runs, blocking between events, for `span`.
+void runEventLoop(std::chrono::milliseconds span) {
+    QEventLoop loop;
+    QTimer::singleShot(span, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop for `span` and returns the share of one core the process used meanwhile.
+double coreShareOver(std::chrono::milliseconds span) {
+    const double processorBefore = processSeconds();
+    const auto wallBefore = Clock::now();
+    runEventLoop(span);
+    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    return (processSeconds() - processorBefore) / wall;
+}
+
+struct FrameWork {
+    double median = 0;
+    double worst = 0;
+    int frames = 0;
+};
+
+FrameWork summarise(std::vector<double> work) {
+    std::sort(work.begin(), work.end());
+    return {work[work.size() / 2], work.back(), static_cast<int>(work.size())};
+}
+
+// Runs `frames` frames of 1/60 s, calling `step` at the start of each, and returns the window
+// thread's processor time spent in each frame.
+template <typename Step>
+FrameWork measureFrames(int frames, Step step) {
+    std::vector<double> work;
+    auto frameStart = Clock::now();
+    for (int index = 0; index < frames; ++index) {
+        const double before = threadMilliseconds();
+        step(index);
+        const auto frameEnd = frameStart + frame;
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(frameEnd - Clock::now());
+        if (remaining > 0ms) {
+            runEventLoop(remaining);
+        }
+        work.push_back(threadMilliseconds() - before);
+        frameStart = frameEnd;
+    }
+    return summarise(std::move(work));
+}
+
+bool waitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, patienceMs);
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "window_bench: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const auto connectedSpan = std::chrono::seconds(argc > 1 ? std::max(1, std::atoi(argv[1])) : 60);
+    const auto unconnectedSpan = std::chrono::seconds(argc > 2 ? std::max(1, std::atoi(argv[2])) : 15);
+
+    // The preferences and the simulated indicator's settings stay out of the user's own.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brindlex-bench"));
+    QCoreApplication::setApplicationName(QStringLiteral("window_bench"));
+    registerFonts();
+
+    QTemporaryDir folder;
+    QSettings geometry(folder.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat);
+    host::CommandLine options;
+    options.mock = true;
+    host::WindowSession session(geometry, host::desktopWindowParts(options, nullptr));
+    auto& window = session.window();
+    host::addPanels(window);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return fail("the window was never shown");
+    }
+    auto& store = window.store();
+    auto* connectButton = window.findChild<QPushButton*>(QStringLiteral("connectButton"));
+    if (!waitFor([&] { return connectButton->isEnabled(); })) {
+        return fail("the connect button never came on");
+    }
+    // The splash and the first layout are done with by now.
+    QTest::qWait(3000);
+    const double unconnectedShare = coreShareOver(unconnectedSpan);
+
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    if (!waitFor([&] { return store.state() == ConnectionState::Connected && !store.updateBlocking(); })) {
+        return fail("the simulated indicator was never connected and up to date");
+    }
+    if (!waitFor(
+            [&] { return store.state() == ConnectionState::Connected && store.draft() && !store.busy(); })) {
+        return fail("the settings were never read");
+    }
+    // Thresholds below any level the simulated indicator reports, so the dome flashes throughout.
+    DeviceConfigPatch lowThresholds;
+    lowThresholds.threshOrange = 31;
+    lowThresholds.threshRed = 32;
+    lowThresholds.threshMax = 33;
+    store.updateDraft(lowThresholds);
+    auto applying = store.apply();
+    if (!waitFor([&] { return applying.isReady(); }) || !store.dirtyFields().isEmpty()) {
+        return fail("the low thresholds were not applied");
+    }
+    auto* dome = window.findChild<DomeWidget*>();
+    if (dome == nullptr || !waitFor([&] { return dome->isFlashing(); })) {
+        return fail("the dome never flashed");
+    }
+    QTest::qWait(2000);
+    const double flashingShare = coreShareOver(connectedSpan);
+    if (!dome->isFlashing() || store.state() != ConnectionState::Connected) {
+        return fail("the dome stopped flashing, or the link was lost, while measuring");
+    }
+
+    std::printf("process, share of one core (all threads, the simulated indicator's included)\n");
+    std::printf("  window open, nothing connected, %3llds:  %.2f %%\n",
+                static_cast<long long>(unconnectedSpan.count()), unconnectedShare * 100);
+    std::printf("  connected, dome flashing,       %3llds:  %.2f %%  (target: at most 2 %%)\n",
+                static_cast<long long>(connectedSpan.count()), flashingShare * 100);
+
+    // The colour drag: around a circle in the picker's field, one move a frame for one second.
+    auto* panel = window.findChild<ColourTestPanel*>();
+    auto* field = panel ? panel->findChild<QWidget*>(QStringLiteral("colourField")) : nullptr;
+    if (field == nullptr) {
+        return fail("the colour picker is missing");
+    }
+    const auto pointAt = [field](int index) {
+        const double angle = 2 * std::numbers::pi * index / 60;
+        const QPointF centre(field->width() / 2.0, field->height() / 2.0);
+        const double radius = std::min(field->width(), field->height()) * 0.4;
+        return (centre + QPointF(std::cos(angle), std::sin(angle)) * radius).toPoint();
+    };
+    const auto still = measureFrames(60, [](int) {});
+    QTest::mousePress(field, Qt::LeftButton, {}, pointAt(0));
+    auto* hexBox = panel->findChild<QLineEdit*>(QStringLiteral("hexBox"));
+    QSet<QString> coloursShown;
+    const auto dragging = measureFrames(60, [&](int index) {
+        QTest::mouseMove(field, pointAt(index + 1));
+        if (hexBox != nullptr) {
+            coloursShown.insert(hexBox->text());
+        }
+    });
+    const bool lightHeld = store.ledHeld();
+    QTest::mouseRelease(field, Qt::LeftButton, {}, pointAt(60));
+    // Leaves the light to the indicator again, as a press outside the card would.
+    auto resuming = store.resumeLive();
+    waitFor([&] { return resuming.isReady(); });
+
+    std::printf("window thread, work per 1/60 s frame (processor time), 60 frames each\n");
+    std::printf("  no drag:      median %5.2f ms, worst %5.2f ms\n", still.median, still.worst);
+    std::printf("  colour drag:  median %5.2f ms, worst %5.2f ms  (target: every frame under 16 ms)\n",
+                dragging.median, dragging.worst);
+    std::printf("  the drag showed %lld colours; the light was %s\n",
+                static_cast<long long>(coloursShown.size()), lightHeld ? "held" : "not held");
+
+    window.close();
+    return 0;
+}
