@@ -1,6 +1,6 @@
 #include "DeviceStore.h"
+#include "ScriptedIndicator.h"
 #include "TaskOutcome.h"
-#include "store/ScriptedIndicator.h"
 
 #include <QTest>
 

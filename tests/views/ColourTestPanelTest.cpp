@@ -10,10 +10,10 @@
 #include "DeviceStore.h"
 #include "HsvColour.h"
 #include "MessageCatalogue.h"
+#include "ScriptedIndicator.h"
 #include "Style.h"
 #include "TaskOutcome.h"
 #include "ThemePalette.h"
-#include "store/ScriptedIndicator.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 // A store over an indicator that the test plays, for the cards that read it: the level the
 // indicator reports can be set at any time.
-#include "../store/ScriptedIndicator.h"
 #include "MessageCatalogue.h"
+#include "ScriptedIndicator.h"
 #include "TaskOutcome.h"
 
 #include <QTest>

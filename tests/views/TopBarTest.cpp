@@ -1,4 +1,4 @@
-#include "store/ScriptedIndicator.h"
+#include "ScriptedIndicator.h"
 
 #include "BatteryGauge.h"
 #include "Button.h"

@@ -5,10 +5,10 @@
 #include "DeviceStore.h"
 #include "MessageCatalogue.h"
 #include "Messages.h"
+#include "ScriptedIndicator.h"
 #include "Style.h"
 #include "TaskOutcome.h"
 #include "ThemePalette.h"
-#include "store/ScriptedIndicator.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 // A main window over a scripted indicator, with its preferences in a file of its own.
-#include "store/ScriptedIndicator.h"
+#include "ScriptedIndicator.h"
 
 #include "MainWindow.h"
 #include "MessageCatalogue.h"
