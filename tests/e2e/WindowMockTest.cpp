@@ -67,9 +67,10 @@ private Q_SLOTS:
     }
 
     void updatesTheSimulatedIndicatorByItselfWithTheCardsInPlace() {
-        // A simulated indicator on its old firmware, as on a first start.
+        // A simulated indicator on its old firmware and its factory settings, as on a first start.
         QSettings mockStore(QStringLiteral("Brindlex"), QStringLiteral("Quorvane Configurator"));
         mockStore.remove(QStringLiteral("quorvane.mock.firmware"));
+        mockStore.remove(QStringLiteral("quorvane.mock.config"));
         mockStore.sync();
 
         QTemporaryDir folder;
