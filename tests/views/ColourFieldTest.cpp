@@ -1,6 +1,9 @@
 #include "ColourField.h"
 #include "ColourWell.h"
+#include "Style.h"
+#include "ThemePalette.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,16 +58,40 @@ private Q_SLOTS:
         QCOMPARE(field.well()->colour(), invalid ? QColor(Qt::black) : QColor(boxAfter));
     }
 
+    void invalidMarkFollowsTheColour_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+
+    // The mark is what the box looks like: its border in the theme's colour for a bad value.
     void invalidMarkFollowsTheColour() {
+        QFETCH(QString, theme);
+        applyTheme(*qApp, theme);
+        const QColor bad = ThemePalette::forTheme(theme).bad;
+        const auto borderColour = [](ColourField& field) {
+            const auto picture = field.box()->grab().toImage();
+            return picture.pixelColor(0, picture.height() / 2);
+        };
+
         ColourField field;
         field.setColour(QStringLiteral("#12"));
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
         QVERIFY(field.isInvalid());
-        QVERIFY(field.box()->styleSheet().contains(QStringLiteral("border-color")));
+        QCOMPARE(borderColour(field), bad);
+
         field.setColour(QStringLiteral("#FF5A00"));
         QVERIFY(!field.isInvalid());
-        QVERIFY(field.box()->styleSheet().isEmpty());
+        QVERIFY(borderColour(field) != bad);
         QCOMPARE(field.box()->text(), QStringLiteral("#FF5A00"));
         QCOMPARE(field.well()->colour(), QColor(QStringLiteral("#ff5a00")));
+
+        // Focus does not hide the mark.
+        field.setColour(QStringLiteral("#FF5"));
+        field.box()->setFocus();
+        QTRY_VERIFY(field.box()->hasFocus());
+        QCOMPARE(borderColour(field), bad);
     }
 
     void blinkingWellRunsItsTimerOnlyWhileShown() {

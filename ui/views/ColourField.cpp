@@ -91,15 +91,9 @@ void ColourField::takeEdit(const QString& text) {
 }
 
 void ColourField::markInvalid(bool invalid) {
-    if (invalid == invalid_ && box_->property("invalid").isValid()) {
-        return;
-    }
     invalid_ = invalid;
-    box_->setProperty("invalid", invalid);
-    // The shared sheet gives fields their line border; an incomplete colour borrows the bad one.
-    box_->setStyleSheet(invalid ? QStringLiteral("QLineEdit { border-color: %1; }")
-                                      .arg(box_->palette().color(QPalette::BrightText).name())
-                                : QString());
+    // An incomplete colour gets the field border of a bad value.
+    setStyleClass(box_, invalid ? QStringLiteral("invalid") : QString());
 }
 
 } // namespace quorvane

@@ -8,7 +8,6 @@
 #include "Messages.h"
 #include "SliderField.h"
 #include "Style.h"
-#include "ThemePalette.h"
 #include "ValueBox.h"
 #include "ViewHelpers.h"
 
@@ -65,12 +64,7 @@ QLabel* warningLine(QWidget* parent) {
     auto* warning = new QLabel(parent);
     warning->setTextFormat(Qt::PlainText);
     warning->setWordWrap(true);
-    setStyleClass(warning, QStringLiteral("small"));
-    // The sheet sets no colour for small text, so the label's own palette carries the warning
-    // colour, which both themes share.
-    auto palette = warning->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::forTheme(u"dark").warning);
-    warning->setPalette(palette);
+    setStyleClass(warning, QStringLiteral("small warning"));
     warning->hide();
     return warning;
 }

@@ -163,6 +163,7 @@ QLabel[class~="group-heading"] { font-size: 13px; color: @text; }
 QLabel[class~="muted"] { color: @muted; }
 QLabel[class~="small"] { font-size: 12px; }
 QLabel[class~="bad"] { color: @bad; }
+QLabel[class~="warning"] { color: @warning; }
 QLabel[class~="accent"] { color: @accent; }
 
 QPushButton[class~="btn"] {
@@ -183,6 +184,7 @@ QComboBox, QLineEdit {
 QComboBox:hover, QLineEdit:hover { border-color: @muted; }
 QComboBox:focus, QLineEdit:focus { border-color: @accent; }
 QComboBox:disabled, QLineEdit:disabled { background: @fieldOffSecond; color: @fieldOffText; border-color: @fieldOffLine; }
+QLineEdit[class~="invalid"], QLineEdit[class~="invalid"]:hover, QLineEdit[class~="invalid"]:focus { border-color: @bad; }
 QComboBox::drop-down { border: none; width: 22px; }
 QComboBox::down-arrow { image: url(@chevron); width: 10px; height: 6px; }
 QComboBox QAbstractItemView {
