@@ -3,6 +3,7 @@
 // press outside the card.
 #include "ColourTestPanel.h"
 #include "Card.h"
+#include "CardPictures.h"
 #include "ColourPicker.h"
 #include "ColourPickerField.h"
 #include "ColourPickerHueSlider.h"
@@ -372,18 +373,7 @@ private Q_SLOTS:
 
     // The card as the window shows it, in both themes and languages and at two window widths, saved
     // into the build folder (colour-test-*.png) for a look.
-    void pictures_data() {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("width");
-        for (const auto* theme : {"dark", "light"}) {
-            for (const auto* language : {"en", "fr"}) {
-                for (const int width : {900, 700}) {
-                    QTest::addRow("%s-%s-%d", theme, language, width) << theme << language << width;
-                }
-            }
-        }
-    }
+    void pictures_data() { testing::addPictureRows(); }
 
     void pictures() {
         QFETCH(QString, theme);
@@ -408,9 +398,7 @@ private Q_SLOTS:
             focused->clearFocus();
         }
         const auto picture = page.grab().toImage();
-        QVERIFY(picture.save(
-            QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
-                .filePath(QStringLiteral("colour-test-%1-%2-%3.png").arg(theme, language).arg(width))));
+        QVERIFY(testing::savePicture(picture, QStringLiteral("colour-test")));
 
         const auto colours = ThemePalette::forTheme(theme);
         const auto& field = *panel->picker()->field();

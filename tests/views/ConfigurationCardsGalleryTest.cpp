@@ -2,6 +2,7 @@
 // pixels of width, saves each picture into the build folder (cards-*.png) for a look, and checks
 // the colours that matter.
 #include "Button.h"
+#include "CardPictures.h"
 #include "ColourField.h"
 #include "ConfigurationPanel.h"
 #include "DomeWidget.h"
@@ -47,21 +48,8 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(registerFonts()); }
 
     void cards_data() {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<QString>("state");
-
-        for (const auto* theme : {"dark", "light"}) {
-            for (const auto* language : {"en", "fr"}) {
-                for (const int width : {900, 700}) {
-                    for (const auto* state : {"disconnected", "edited", "warnings"}) {
-                        QTest::addRow("%s-%s-%d-%s", theme, language, width, state)
-                            << theme << language << width << state;
-                    }
-                }
-            }
-        }
+        testing::addPictureRows(
+            {QStringLiteral("disconnected"), QStringLiteral("edited"), QStringLiteral("warnings")});
     }
     void cards() {
         QFETCH(QString, theme);
@@ -113,9 +101,7 @@ private Q_SLOTS:
         QCOMPARE(configuration->isStacked(), width < 720);
 
         const auto picture = page.grab().toImage();
-        QVERIFY(picture.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
-                                 .filePath(QStringLiteral("cards-%1-%2-%3-%4.png")
-                                               .arg(theme, language, QString::number(width), state))));
+        QVERIFY(testing::savePicture(picture, QStringLiteral("cards")));
 
         const auto colours = ThemePalette::forTheme(theme);
         QCOMPARE(pixelOf(picture, &page, live, {4, live->height() - 4}), colours.surface);

@@ -2,6 +2,7 @@
 // failure, the describeSlot texts, and its two buttons.
 #include "FirmwarePanel.h"
 #include "Button.h"
+#include "CardPictures.h"
 #include "DeviceStore.h"
 #include "FirmwareTexts.h"
 #include "MessageCatalogue.h"
@@ -321,22 +322,7 @@ private Q_SLOTS:
 
     // The card in two states (a trial on the development key; a failed update), in both themes and
     // languages and at two window widths, saved into the build folder (firmware-*.png) for a look.
-    void pictures_data() {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("width");
-        for (const auto* state : {"trial", "failed"}) {
-            for (const auto* theme : {"dark", "light"}) {
-                for (const auto* language : {"en", "fr"}) {
-                    for (const int width : {900, 700}) {
-                        QTest::addRow("%s-%s-%s-%d", state, theme, language, width)
-                            << state << theme << language << width;
-                    }
-                }
-            }
-        }
-    }
+    void pictures_data() { testing::addPictureRows({QStringLiteral("trial"), QStringLiteral("failed")}); }
 
     void pictures() {
         QFETCH(QString, state);
@@ -386,10 +372,7 @@ private Q_SLOTS:
             focused->clearFocus();
         }
         const auto picture = page.grab().toImage();
-        QVERIFY(picture.save(
-            QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
-                .filePath(
-                    QStringLiteral("firmware-%1-%2-%3-%4.png").arg(state, theme, language).arg(width))));
+        QVERIFY(testing::savePicture(picture, QStringLiteral("firmware")));
 
         const auto colours = ThemePalette::forTheme(theme);
         const auto at = [&](const QWidget* widget, QPoint point) {

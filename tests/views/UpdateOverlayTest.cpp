@@ -2,6 +2,7 @@
 // window and its content, what assistive tools learn, and following a whole update of the store.
 #include "UpdateOverlay.h"
 #include "Card.h"
+#include "CardPictures.h"
 #include "DeviceStore.h"
 #include "MessageCatalogue.h"
 #include "Messages.h"
@@ -277,18 +278,7 @@ private Q_SLOTS:
 
     // The overlay over a window of cards while the indicator restarts, in both themes and languages
     // and at two window widths, saved into the build folder (update-overlay-*.png) for a look.
-    void pictures_data() {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("width");
-        for (const auto* theme : {"dark", "light"}) {
-            for (const auto* language : {"en", "fr"}) {
-                for (const int width : {900, 700}) {
-                    QTest::addRow("%s-%s-%d", theme, language, width) << theme << language << width;
-                }
-            }
-        }
-    }
+    void pictures_data() { testing::addPictureRows(); }
 
     void pictures() {
         QFETCH(QString, theme);
@@ -321,9 +311,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto picture = window.grab().toImage();
-        QVERIFY(picture.save(
-            QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
-                .filePath(QStringLiteral("update-overlay-%1-%2-%3.png").arg(theme, language).arg(width))));
+        QVERIFY(testing::savePicture(picture, QStringLiteral("update-overlay")));
 
         const auto colours = ThemePalette::forTheme(theme);
         const auto at = [&](const QWidget* widget, QPoint point) {
