@@ -11,25 +11,33 @@ private Q_SLOTS:
     void fixedDecimal_data() {
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("decimals");
+        QTest::addColumn<quorvane::Halfway>("halfway");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("whole number gains its decimal") << 72.0 << 1 << "72.0";
-        QTest::newRow("exact half goes to the larger") << 5.25 << 1 << "5.3";
-        QTest::newRow("exact half, two decimals") << 0.125 << 2 << "0.13";
-        QTest::newRow("held just below the half") << 0.145 << 2 << "0.14";
-        QTest::newRow("held just above the half") << 1.005 << 2 << "1.00";
-        QTest::newRow("carry through nines") << 9.96 << 1 << "10.0";
-        QTest::newRow("carry into a new digit") << 99.95 << 1 << "100.0";
-        QTest::newRow("padding") << 0.1 << 2 << "0.10";
-        QTest::newRow("zero") << 0.0 << 1 << "0.0";
-        QTest::newRow("no decimals") << 2.5 << 0 << "3";
-        QTest::newRow("negative half away from zero") << -3.25 << 1 << "-3.3";
-        QTest::newRow("negative") << -3.5 << 1 << "-3.5";
+        using enum quorvane::Halfway;
+        QTest::newRow("whole number gains its decimal") << 72.0 << 1 << ToLarger << "72.0";
+        QTest::newRow("exact half goes to the larger") << 5.25 << 1 << ToLarger << "5.3";
+        QTest::newRow("exact half, two decimals") << 0.125 << 2 << ToLarger << "0.13";
+        QTest::newRow("held just below the half") << 0.145 << 2 << ToLarger << "0.14";
+        QTest::newRow("held just below the half, too") << 1.005 << 2 << ToLarger << "1.00";
+        QTest::newRow("carry through nines") << 9.96 << 1 << ToLarger << "10.0";
+        QTest::newRow("carry into a new digit") << 99.95 << 1 << ToLarger << "100.0";
+        QTest::newRow("padding") << 0.1 << 2 << ToLarger << "0.10";
+        QTest::newRow("zero") << 0.0 << 1 << ToLarger << "0.0";
+        QTest::newRow("no decimals") << 2.5 << 0 << ToLarger << "3";
+        QTest::newRow("negative") << -3.5 << 1 << ToLarger << "-3.5";
+        QTest::newRow("negative half to the larger") << -3.25 << 1 << ToLarger << "-3.2";
+        QTest::newRow("negative half to the larger, two decimals") << -0.125 << 2 << ToLarger << "-0.12";
+        QTest::newRow("negative past the half") << -3.2500001 << 1 << ToLarger << "-3.3";
+        QTest::newRow("negative half away from zero") << -3.25 << 1 << AwayFromZero << "-3.3";
+        QTest::newRow("positive half away from zero") << 5.25 << 1 << AwayFromZero << "5.3";
+        QTest::newRow("negative below the half, away from zero") << -0.145 << 2 << AwayFromZero << "-0.14";
     }
     void fixedDecimal() {
         QFETCH(double, value);
         QFETCH(int, decimals);
+        QFETCH(quorvane::Halfway, halfway);
         QFETCH(QString, expected);
-        QCOMPARE(quorvane::fixedDecimal(value, decimals), expected);
+        QCOMPARE(quorvane::fixedDecimal(value, decimals, halfway), expected);
     }
 
     void roundHalfUp_data() {

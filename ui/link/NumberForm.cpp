@@ -7,7 +7,7 @@
 
 namespace quorvane {
 
-QString fixedDecimal(double value, int decimals) {
+QString fixedDecimal(double value, int decimals, Halfway halfway) {
     if (std::isnan(value)) {
         return QStringLiteral("NaN");
     }
@@ -19,14 +19,20 @@ QString fixedDecimal(double value, int decimals) {
     constexpr int exactDigits = 1100;
     std::array<char, 1500> buffer{};
     const auto magnitude = std::fabs(value);
-    const auto [end, error] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, exactDigits);
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                            std::chars_format::fixed, exactDigits);
     if (error != std::errc{}) {
         return QString::number(value, 'f', decimals);
     }
     std::string digits(buffer.data(), end);
     const auto point = digits.find('.');
-    const bool roundUp = digits[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
+    // The digits are of the magnitude: rounding "up" makes it larger.
+    const auto firstDropped = point + 1 + static_cast<std::size_t>(decimals);
+    const char dropped = digits[firstDropped];
+    const bool exactlyHalf =
+        dropped == '5' && digits.find_first_not_of('0', firstDropped + 1) == std::string::npos;
+    const bool towardsZeroAtHalf = value < 0 && halfway == Halfway::ToLarger;
+    const bool roundUp = dropped > '5' || (dropped == '5' && !(exactlyHalf && towardsZeroAtHalf));
     digits.resize(decimals > 0 ? point + 1 + static_cast<std::size_t>(decimals) : point);
     if (roundUp) {
         int index = static_cast<int>(digits.size()) - 1;

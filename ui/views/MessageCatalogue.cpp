@@ -78,7 +78,7 @@ QString formatNumber(const QLocale& locale, double value, int decimals) {
         return value < 0 ? locale.negativeSign() + u'∞' : QStringLiteral("∞");
     }
     // The digits come rounded from the exact value; only the signs are the locale's.
-    const auto plain = fixedDecimal(value, std::max(decimals, 0));
+    const auto plain = fixedDecimal(value, std::max(decimals, 0), Halfway::AwayFromZero);
     QStringView digits = plain;
     const bool negative = digits.startsWith(u'-');
     if (negative) {
