@@ -208,6 +208,37 @@ private Q_SLOTS:
         QCOMPARE(store.error(), std::optional(QStringLiteral("cannot open port: No such file or directory")));
     }
 
+    // The status kept from the indicator that never came back is not taken for that of another
+    // one plugged in afterwards, even while the new one's own status is still on its way.
+    void anotherIndicatorAfterOneThatNeverCameBack() {
+        UpdateRig rig;
+        rig.indicator().comesBack = false;
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        QVERIFY(rig.store().firmware().has_value());
+        QCOMPARE(rig.store().firmware()->running.version, QStringLiteral("0.0.9"));
+
+        rig.indicator().id = QStringLiteral("0123456789ABCDEF");
+        rig.indicator().runningVersion = QStringLiteral("1.0.1");
+        // Its status never arrives: the kept one is all the store could go by.
+        rig.indicator().override = [](const QString& command) -> std::optional<Answer> {
+            return command == QStringLiteral("fw info") ? std::optional(Answer::silence()) : std::nullopt;
+        };
+        rig.rig.transport->setOpenFailure(std::nullopt);
+        auto& store = rig.store();
+        bool evaluatedWhileConnected = false;
+        // The trigger is evaluated just before the store announces a batch of changes.
+        QObject::connect(&store, &DeviceStore::changed, &store, [&] {
+            evaluatedWhileConnected = evaluatedWhileConnected || store.state() == ConnectionState::Connected;
+        });
+        const auto connected = outcomeOf(store.connect(portPath));
+        QTRY_VERIFY_WITH_TIMEOUT(evaluatedWhileConnected, patience);
+        QCOMPARE(store.identity()->id, QStringLiteral("0123456789ABCDEF"));
+        QCOMPARE(store.firmware(), std::nullopt);
+        QCOMPARE(store.update(), std::nullopt);
+        QVERIFY(!store.busy());
+    }
+
     void comesBackOnTheOldVersion() {
         UpdateRig rig;
         rig.indicator().installs.reset();

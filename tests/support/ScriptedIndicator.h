@@ -198,7 +198,10 @@ private:
     void restart() {
         QTimer::singleShot(rebootDelay, &timers_, [this] {
             transport_.setOpenFailure(QStringLiteral("cannot open port: No such file or directory"));
-            transport_.signalClosed(QStringLiteral("device is rebooting to install firmware"));
+            // As a serial port: one already closed by the store reports nothing.
+            if (transport_.openedPath()) {
+                transport_.signalClosed(QStringLiteral("device is rebooting to install firmware"));
+            }
             if (installs) {
                 runningVersion = *installs;
             }

@@ -214,6 +214,11 @@ QCoro::Task<bool> DeviceStore::connect(std::optional<QString> path) {
         co_return false;
     }
 
+    // A status kept from another indicator (one that never came back from an update) must not
+    // stand for this one's while its own is read below.
+    if (firmware_ && (!identity_ || identity_->id != identity->id)) {
+        setFirmware(std::nullopt);
+    }
     assign(portPath_, std::optional(opened->path));
     assign(identity_, identity);
     takeReadout(*readout);
