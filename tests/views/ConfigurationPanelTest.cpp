@@ -115,6 +115,14 @@ private Q_SLOTS:
         // The thumb returns to the bounded value, also in the middle of a drag.
         QTRY_COMPARE_WITH_TIMEOUT(slider->value(), positionOf(stopsAt), panelPatience);
         QVERIFY(slider->isSliderDown());
+        if (draggedTo != stopsAt) {
+            // Dragged on past the bound, where the draft no longer changes, it still stops there.
+            slider->setValue(positionOf(draggedTo) + (draggedTo > stopsAt ? 2 : -2));
+            QCOMPARE(threshold(), stopsAt);
+            QCOMPARE(slider->value(), positionOf(stopsAt));
+            slider->setSliderDown(false);
+            QCOMPARE(slider->value(), positionOf(stopsAt));
+        }
         // Every row here moves away from the value read, so its bar shows.
         QTRY_VERIFY_WITH_TIMEOUT(panel.rowLabel(level)->isDirty(), panelPatience);
         QVERIFY(!panel.rowLabel(LevelName::Green)->isDirty());

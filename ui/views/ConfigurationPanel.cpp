@@ -357,8 +357,19 @@ void ConfigurationPanel::moveThreshold(LevelName level, double value) {
     }
     lower = clamp(lower, min, max);
     upper = std::max(clamp(upper, min, max), lower);
-    store_.updateDraft(thresholdPatch(level, clamp(value, lower, upper)));
-    // The thumb goes back to the bounded value at the store's next redraw.
+    const double bounded = clamp(value, lower, upper);
+    store_.updateDraft(thresholdPatch(level, bounded));
+    if (bounded == value) {
+        return;
+    }
+    // The thumb goes back to the bound at once: when the draft already holds it, the store has
+    // nothing new to redraw.
+    for (const auto& row : rows_) {
+        if (row.level == level && row.slider) {
+            const QSignalBlocker quiet(row.slider);
+            row.slider->setValue(sliderPosition(bounded));
+        }
+    }
 }
 
 void ConfigurationPanel::moveResponse(double position) {
