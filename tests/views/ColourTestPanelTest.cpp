@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -203,6 +204,10 @@ private Q_SLOTS:
         // Leaving the box with an incomplete colour shows the picker's colour again.
         box.selectAll();
         QTest::keyClicks(&box, QStringLiteral("#12"));
+        QCOMPARE(box.text(), QStringLiteral("#12"));
+        // The box's context menu taking the focus is not leaving it.
+        QFocusEvent toPopup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(&box, &toPopup);
         QCOMPARE(box.text(), QStringLiteral("#12"));
         page.field().setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(page.field().hasFocus(), patience);

@@ -7,6 +7,7 @@
 #include "ViewHelpers.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -112,7 +113,9 @@ void ColourPicker::setColour(const QString& colour) {
 }
 
 bool ColourPicker::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == hexBox_ && event->type() == QEvent::FocusOut && !isHexColour(hexBox_->text())) {
+    // A popup such as the box's own context menu (to paste a colour) is not leaving the box.
+    if (watched == hexBox_ && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !isHexColour(hexBox_->text())) {
         showInBox(hsvToHex(hsv_));
     }
     return QWidget::eventFilter(watched, event);
