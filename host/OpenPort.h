@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Utf8StreamDecoder.h"
+
 #include <QSerialPort>
 #include <QString>
-#include <QStringDecoder>
 
 #include <memory>
 #include <optional>
@@ -14,8 +15,8 @@ struct OpenPort {
     QString path; // exactly as it was asked for
     std::unique_ptr<QSerialPort> port;
     // One decoder for the whole life of the port, so a character split across two reads comes out
-    // whole; a leading byte-order mark is passed on like any other character.
-    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
+    // whole.
+    Utf8StreamDecoder decoder;
     // Why the port failed, once that has been reported: it is reported only once, and later
     // writes fail with it.
     std::optional<QString> loss;
