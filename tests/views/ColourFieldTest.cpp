@@ -2,8 +2,10 @@
 #include "ColourWell.h"
 #include "Style.h"
 #include "ThemePalette.h"
+#include "ViewHelpers.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -92,6 +94,46 @@ private Q_SLOTS:
         field.box()->setFocus();
         QTRY_VERIFY(field.box()->hasFocus());
         QCOMPARE(borderColour(field), bad);
+    }
+
+    void wellPickerShowsEachColourAndCancelPutsBackWhatWasThere_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("chosen") << QStringLiteral("#FF5A00") << true << QStringLiteral("#00FF00");
+        QTest::newRow("cancelled") << QStringLiteral("#FF5A00") << false << QStringLiteral("#FF5A00");
+        QTest::newRow("cancelled over an incomplete colour")
+            << QStringLiteral("#12A") << false << QStringLiteral("#12A");
+    }
+    void wellPickerShowsEachColourAndCancelPutsBackWhatWasThere() {
+        QFETCH(QString, before);
+        QFETCH(bool, chosen);
+        QFETCH(QString, after);
+        ColourField field;
+        field.setColour(before);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QSignalSpy edits(&field, &ColourField::colourEdited);
+
+        QTest::mouseClick(field.well(), Qt::LeftButton);
+        auto* picker = field.well()->findChild<QColorDialog*>();
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isVisible());
+        // Browsing: every colour goes out at once.
+        picker->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        picker->setCurrentColor(QColor(0x00, 0xFF, 0x00));
+        QCOMPARE(field.box()->text(), QStringLiteral("#00FF00"));
+        QCOMPARE(edits.size(), 2);
+        QCOMPARE(edits.at(0).at(0).toString(), QStringLiteral("#123456"));
+
+        if (chosen) {
+            picker->accept();
+        } else {
+            picker->reject();
+        }
+        QCOMPARE(field.box()->text(), after);
+        QCOMPARE(edits.last().at(0).toString(), after);
+        QCOMPARE(field.isInvalid(), !isHexColour(after));
     }
 
     void blinkingWellRunsItsTimerOnlyWhileShown() {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvane {
 
@@ -50,8 +51,21 @@ ColourField::ColourField(std::chrono::milliseconds flashPhase, QWidget* parent)
 
     connect(box_, &QLineEdit::textEdited, this, &ColourField::takeEdit);
     connect(well_, &ColourWell::picked, this, [this](const QString& picked) {
-        setColour(picked);
-        Q_EMIT colourEdited(picked);
+        if (!colourBeforePicker_) {
+            colourBeforePicker_ = colour_;
+        }
+        if (picked != colour_) {
+            setColour(picked);
+            Q_EMIT colourEdited(picked);
+        }
+    });
+    // Colours browsed in the picker are shown at once; cancelling it puts back what was there.
+    connect(well_, &ColourWell::pickerClosed, this, [this](bool chosen) {
+        const auto before = std::exchange(colourBeforePicker_, std::nullopt);
+        if (!chosen && before && *before != colour_) {
+            setColour(*before);
+            Q_EMIT colourEdited(*before);
+        }
     });
     setColour(QString());
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class QLineEdit;
 
@@ -46,6 +47,8 @@ private:
     QLineEdit* box_;
     QString colour_;
     bool invalid_ = false;
+    // What the field held when the well's picker began to show its colours here.
+    std::optional<QString> colourBeforePicker_;
 };
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QPainter>
+#include <QSignalBlocker>
 
 namespace quorvane {
 
@@ -20,6 +21,8 @@ void ColourWell::setColour(const QColor& colour) {
     }
     colour_ = colour;
     if (picker_) {
+        // Following the field is not the user browsing: nothing is passed back.
+        const QSignalBlocker quiet(picker_);
         picker_->setCurrentColor(colour_);
     }
     update();
@@ -45,8 +48,13 @@ void ColourWell::openPicker() {
     if (!picker_) {
         picker_ = new QColorDialog(colour_, this);
         picker_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(picker_, &QColorDialog::colorSelected, this,
-                [this](const QColor& chosen) { Q_EMIT picked(chosen.name(QColor::HexRgb).toUpper()); });
+        const auto passOn = [this](const QColor& colour) {
+            Q_EMIT picked(colour.name(QColor::HexRgb).toUpper());
+        };
+        connect(picker_, &QColorDialog::currentColorChanged, this, passOn);
+        connect(picker_, &QColorDialog::colorSelected, this, passOn);
+        connect(picker_, &QDialog::finished, this,
+                [this](int result) { Q_EMIT pickerClosed(result == QDialog::Accepted); });
     }
     picker_->open();
 }

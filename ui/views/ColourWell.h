@@ -30,8 +30,11 @@ public:
     double opacity() const { return blinker_.opacity(); }
 
 Q_SIGNALS:
-    // A colour chosen in the picker, as "#RRGGBB" in upper case.
+    // A colour in the picker, as "#RRGGBB" in upper case: each one browsed, so it can be seen at
+    // once, and the one finally chosen.
     void picked(const QString& colour);
+    // The picker closed; `chosen` is false when it was cancelled.
+    void pickerClosed(bool chosen);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
