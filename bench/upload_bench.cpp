@@ -1,7 +1,8 @@
-// Times the upload of the built-in firmware image to quorvane-sim over a pseudo-terminal two ways,
+// Times the upload of the built-in firmware image to quorvane-sim over a pseudo-terminal, side by side
 // in one run: through the configurator's own path (DeviceChannel and the firmware commands over
 // NativeSerialTransport and SerialBridge) and through a bare blocking write/read loop making the
-// same exchanges. Prints the median of each and their ratio.
+// same exchanges, once writing each line whole and once in the bridge's 64-byte pieces. Prints
+// the median of each and their ratios.
 //
 //     upload_bench [repetitions] [path to quorvane-sim]
 
@@ -11,6 +12,7 @@
 #include "FirmwareCommands.h"
 #include "NativeSerialTransport.h"
 #include "SerialBridge.h"
+#include "SerialPortWorker.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -123,11 +126,13 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
 
-    // Sends one line and reads until the reply ends with the prompt; false on a failure.
-    bool exchange(const QByteArray& line) {
+    // Sends one line, in writes of at most `pieceBytes`, and reads until the reply ends with the
+    // prompt; false on a failure.
+    bool exchange(const QByteArray& line, qsizetype pieceBytes) {
         const QByteArray out = line + '\n';
         for (qsizetype sent = 0; sent < out.size();) {
-            const auto written = ::write(fd_, out.constData() + sent, static_cast<size_t>(out.size() - sent));
+            const auto piece = std::min(pieceBytes, out.size() - sent);
+            const auto written = ::write(fd_, out.constData() + sent, static_cast<size_t>(piece));
             if (written <= 0) {
                 return false;
             }
@@ -174,15 +179,16 @@ QCoro::Task<std::optional<double>> timeChannelUpload(SerialBridge& bridge, Simul
     co_return elapsed;
 }
 
-std::optional<double> timeBareUpload(const Simulator& simulator, const std::vector<QByteArray>& lines) {
+std::optional<double> timeBareUpload(const Simulator& simulator, const std::vector<QByteArray>& lines,
+                                     qsizetype pieceBytes) {
     BareClient client(simulator.linkPath());
-    if (!client.isOpen() || !client.exchange(QByteArray())) {
+    if (!client.isOpen() || !client.exchange(QByteArray(), pieceBytes)) {
         std::fprintf(stderr, "bare client could not reach the simulator\n");
         return std::nullopt;
     }
     const auto start = Clock::now();
     for (const auto& line : lines) {
-        if (!client.exchange(line)) {
+        if (!client.exchange(line, pieceBytes)) {
             std::fprintf(stderr, "bare upload failed at: %.40s\n", line.constData());
             return std::nullopt;
         }
@@ -207,36 +213,51 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
     SerialBridge bridge;
     std::vector<double> channelTimes;
     std::vector<double> bareTimes;
+    std::vector<double> bareInPiecesTimes;
     qsizetype departures = 0;
-    // Alternating, so that both see the same machine load.
+    const auto simulatorSawTheClientLeave = [&]() -> QCoro::Task<bool> {
+        auto left = waitUntil([&] { return simulator.departures() > departures; });
+        const bool seen = co_await left;
+        departures = simulator.departures();
+        co_return seen;
+    };
+    // Alternating, so that all three see the same machine load. The next client starts afresh
+    // only once the simulator saw the one before leave.
     for (int round = 0; round < repetitions; ++round) {
         const auto viaChannel = co_await timeChannelUpload(bridge, simulator, *image);
-        // The next client starts afresh only once the simulator saw this one leave.
-        auto channelLeft = waitUntil([&] { return simulator.departures() > departures; });
-        if (!viaChannel || !co_await channelLeft) {
+        if (!viaChannel || !co_await simulatorSawTheClientLeave()) {
             co_return 1;
         }
-        departures = simulator.departures();
-        const auto viaBareLoop = timeBareUpload(simulator, lines);
-        auto bareLeft = waitUntil([&] { return simulator.departures() > departures; });
-        if (!viaBareLoop || !co_await bareLeft) {
+        const auto viaBareLoop = timeBareUpload(simulator, lines, std::numeric_limits<qsizetype>::max());
+        if (!viaBareLoop || !co_await simulatorSawTheClientLeave()) {
             co_return 1;
         }
-        departures = simulator.departures();
+        const auto viaBareLoopInPieces = timeBareUpload(simulator, lines, SerialPortWorker::writePieceBytes);
+        if (!viaBareLoopInPieces || !co_await simulatorSawTheClientLeave()) {
+            co_return 1;
+        }
         channelTimes.push_back(*viaChannel);
         bareTimes.push_back(*viaBareLoop);
-        std::printf("round %d: channel %.1f ms, bare loop %.1f ms\n", round + 1, *viaChannel, *viaBareLoop);
+        bareInPiecesTimes.push_back(*viaBareLoopInPieces);
+        std::printf("round %d: channel %.1f ms, bare loop %.1f ms, bare loop in pieces %.1f ms\n", round + 1,
+                    *viaChannel, *viaBareLoop, *viaBareLoopInPieces);
     }
     const double channelMedian = median(channelTimes);
     const double bareMedian = median(bareTimes);
+    const double bareInPiecesMedian = median(bareInPiecesTimes);
     const double channelBest = *std::min_element(channelTimes.begin(), channelTimes.end());
     const double bareBest = *std::min_element(bareTimes.begin(), bareTimes.end());
     std::printf("%zu exchanges per upload (fw begin, %zu x fw data, fw end), %d rounds\n", lines.size(),
                 lines.size() - 2, repetitions);
     std::printf("median channel upload: %.1f ms\n", channelMedian);
-    std::printf("median bare loop:      %.1f ms\n", bareMedian);
+    std::printf("median bare loop:      %.1f ms (whole lines in one write each)\n", bareMedian);
     std::printf("ratio of the medians: %.2f (of the best rounds: %.1f / %.1f ms = %.2f)\n",
                 channelMedian / bareMedian, channelBest, bareBest, channelBest / bareBest);
+    // The bridge must write in pieces of at most 64 bytes; this shows what that costs by itself.
+    std::printf(
+        "median bare loop writing %lld-byte pieces as the bridge does: %.1f ms (channel / it = %.2f)\n",
+        static_cast<long long>(SerialPortWorker::writePieceBytes), bareInPiecesMedian,
+        channelMedian / bareInPiecesMedian);
     co_return 0;
 }
 
