@@ -97,20 +97,6 @@ double thresholdOf(const DeviceConfig& config, LevelName level) {
     return 0;
 }
 
-const QString& colourOf(const DeviceConfig& config, LevelName level) {
-    switch (level) {
-    case LevelName::Orange:
-        return config.colorOrange;
-    case LevelName::Red:
-        return config.colorRed;
-    case LevelName::Max:
-        return config.colorMax;
-    case LevelName::Green:
-        break;
-    }
-    return config.colorGreen;
-}
-
 ConfigField thresholdSetting(LevelName level) {
     return level == LevelName::Orange ? ConfigField::ThreshOrange
            : level == LevelName::Red  ? ConfigField::ThreshRed
@@ -444,7 +430,7 @@ void ConfigurationPanel::refresh() {
             row.quiet->setText(message("quiet"));
         }
         row.label->setDirty(rowDirty);
-        const auto& colour = colourOf(*draft, row.level);
+        const auto colour = colorForLevel(*draft, row.level);
         coloursComplete = coloursComplete && isHexColour(colour);
         row.colour->setColour(colour);
         row.colour->setToolTip(message("colourTitle", {{u"label", label}}));
