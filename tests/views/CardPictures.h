@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 namespace quorvane::testing {
 
@@ -34,6 +35,14 @@ inline void addPictureRows(const QStringList& states = {}) {
             }
         }
     }
+}
+
+// The page as the window first shows it: drawn without a focus.
+inline QImage pictureAsFirstShown(QWidget& page) {
+    if (auto* focused = page.focusWidget()) {
+        focused->clearFocus();
+    }
+    return page.grab().toImage();
 }
 
 // Saves the current row's picture into the test's build folder as "<prefix>-<row name>.png".

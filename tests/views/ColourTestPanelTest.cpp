@@ -398,11 +398,7 @@ private Q_SLOTS:
         page.resize(width, page.sizeHint().height());
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        // Drawn without a focus, as the window first shows it.
-        if (auto* focused = page.focusWidget()) {
-            focused->clearFocus();
-        }
-        const auto picture = page.grab().toImage();
+        const auto picture = testing::pictureAsFirstShown(page);
         QVERIFY(testing::savePicture(picture, QStringLiteral("colour-test")));
 
         const auto colours = ThemePalette::forTheme(theme);

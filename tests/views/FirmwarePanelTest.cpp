@@ -368,10 +368,7 @@ private Q_SLOTS:
                     page.heightForWidth(width) > 0 ? page.heightForWidth(width) : page.sizeHint().height());
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        if (auto* focused = page.focusWidget()) {
-            focused->clearFocus();
-        }
-        const auto picture = page.grab().toImage();
+        const auto picture = testing::pictureAsFirstShown(page);
         QVERIFY(testing::savePicture(picture, QStringLiteral("firmware")));
 
         const auto colours = ThemePalette::forTheme(theme);
