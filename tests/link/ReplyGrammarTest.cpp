@@ -3,8 +3,6 @@
 
 #include <QTest>
 
-#include <cmath>
-
 using namespace quorvane;
 
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -19,16 +17,15 @@ const QStringList usualConfigReply{
     QStringLiteral("color smoothing: 0.10 per cycle (~4.4 s fade), range 0.01..1.00"),
 };
 
-// The decimal a reply line gave, compared so that "not a number" equals itself.
 bool sameNumber(std::optional<double> actual, std::optional<double> expected) {
     if (!actual || !expected) {
         return actual.has_value() == expected.has_value();
     }
-    if (std::isnan(*expected)) {
-        return std::isnan(*actual);
-    }
     return qFuzzyCompare(*actual, *expected);
 }
+
+// A number too long for a double: read as one it would be infinite.
+const QString fourHundredNines = QString(400, u'9');
 
 QString describe(std::optional<double> value) {
     return value ? QString::number(*value) : QStringLiteral("none");
@@ -105,6 +102,7 @@ private Q_SLOTS:
             << QStringList{"battery: 3.9 V, 80 %, full", "battery: 4.1 V, 99 %, charging"}
             << BatteryStatus{true, 3.9, 80.0, false};
         QTest::newRow("no battery line") << QStringList{"no battery"} << BatteryStatus{};
+        QTest::newRow("volts without digits") << QStringList{"battery: . V, 80 %, full"} << BatteryStatus{};
         QTest::newRow("state missing") << QStringList{"battery: 3.9 V, 80 %,"} << BatteryStatus{};
         QTest::newRow("no lines") << QStringList{} << BatteryStatus{};
     }
@@ -117,7 +115,6 @@ private Q_SLOTS:
     void parseDba_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<std::optional<double>>("expected");
-        const double notANumber = std::nan("");
         QTest::newRow("as written") << QStringList{"dba: 57.3 dBA"} << std::optional(57.3);
         QTest::newRow("negative") << QStringList{"dba: -3.5 dBA"} << std::optional(-3.5);
         QTest::newRow("not ready") << QStringList{"dba: warming up..."} << std::optional<double>();
@@ -128,9 +125,13 @@ private Q_SLOTS:
             << QStringList{"dba: 1.2.3 dBA"} << std::optional(1.2);
         QTest::newRow("minus inside ends the number") << QStringList{"dba: 3-4 dBA"} << std::optional(3.0);
         QTest::newRow("leading full stop") << QStringList{"dba: .5 dBA"} << std::optional(0.5);
-        QTest::newRow("only full stops") << QStringList{"dba: ... dBA"} << std::optional(notANumber);
-        QTest::newRow("only a minus") << QStringList{"dba: - dBA"} << std::optional(notANumber);
-        QTest::newRow("double minus") << QStringList{"dba: --3 dBA"} << std::optional(notANumber);
+        QTest::newRow("only full stops") << QStringList{"dba: ... dBA"} << std::optional<double>();
+        QTest::newRow("only a minus") << QStringList{"dba: - dBA"} << std::optional<double>();
+        QTest::newRow("double minus") << QStringList{"dba: --3 dBA"} << std::optional<double>();
+        QTest::newRow("too long to be finite")
+            << QStringList{"dba: " + fourHundredNines + " dBA"} << std::optional<double>();
+        QTest::newRow("a line without a number does not hide the next")
+            << QStringList{"dba: . dBA", "dba: 41.5 dBA"} << std::optional(41.5);
         QTest::newRow("first level line wins")
             << QStringList{"dba: warming up...", "dba: 40 dBA", "dba: 50 dBA"} << std::optional(40.0);
     }
@@ -219,6 +220,21 @@ private Q_SLOTS:
             << "thresholds(dBA): orange=55.5 red=65 max=75" << PartialDeviceConfig{} << LearnedLimits{};
         QTest::newRow("unknown line ignored")
             << "firmware: 1.0.1" << PartialDeviceConfig{} << LearnedLimits{};
+
+        // A decimal needs a digit and a finite value; otherwise its line gives nothing.
+        QTest::newRow("thresholds of only full stops")
+            << "thresholds (dBA): orange=. red=.. max=80" << PartialDeviceConfig{} << LearnedLimits{};
+        QTest::newRow("threshold too long to be finite")
+            << "thresholds (dBA): orange=60 red=70 max=" + fourHundredNines << PartialDeviceConfig{}
+            << LearnedLimits{};
+        QTest::newRow("smoothing of only a full stop")
+            << "color smoothing: . per cycle (~1.0 s fade), range 0.05..0.9" << PartialDeviceConfig{}
+            << LearnedLimits{};
+        QTest::newRow("smoothing range bound without digits")
+            << "color smoothing: 0.25 per cycle (~1.0 s fade), range ...0.9" << PartialDeviceConfig{}
+            << LearnedLimits{};
+        QTest::newRow("averaging seconds without digits")
+            << "mic averaging: 12 windows (~. s), range 1..20" << PartialDeviceConfig{} << LearnedLimits{};
     }
     void parseConfigSingleLines() {
         QFETCH(QString, line);
@@ -316,6 +332,20 @@ private Q_SLOTS:
                                     << "incomplete config reply (missing threshOrange, threshRed, threshMax, "
                                        "colorGreen, colorOrange, colorRed, brightness, averaging, smoothing)";
     }
+    // The hostile reply that once classified 120 dBA as green and saved "NaN" as a threshold.
+    void completeConfigRefusesThresholdsWithoutDigits() {
+        QStringList lines = usualConfigReply;
+        lines[0] = "thresholds (dBA): orange=. red=.. max=" + fourHundredNines;
+        try {
+            completeConfig(parseConfig(lines));
+            QFAIL("thresholds without a number were accepted");
+        } catch (const Error& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("incomplete config reply (missing threshOrange, threshRed, "
+                                    "threshMax)"));
+        }
+    }
+
     void completeConfigNamesMissingFields() {
         QFETCH(QList<int>, dropped);
         QFETCH(QString, message);

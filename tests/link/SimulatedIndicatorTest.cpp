@@ -505,6 +505,39 @@ private Q_SLOTS:
         QTest::newRow("field of the wrong kind keeps its default")
             << config << QStringLiteral("{\"brightness\":\"bright\",\"averaging\":8}")
             << QStringLiteral("get config") << averaged;
+        // Values no command could have set keep their defaults too: the interpreter's arithmetic
+        // never meets them.
+        QTest::newRow("settings outside what a command accepts")
+            << config
+            << QStringLiteral("{\"averaging\":2147483647,\"brightness\":-1,\"threshOrange\":500,"
+                              "\"threshRed\":29.9,\"smoothing\":0,\"colorOrange\":\"FF5A00AA\","
+                              "\"colorRed\":\"GG0000\"}")
+            << QStringLiteral("get config") << defaultConfig;
+        auto lowerCaseColour = defaultConfig;
+        lowerCaseColour[1] = QStringLiteral("colors: green=#00FF00 orange=#FF5A00 red=#FF0000 max=#ABCDEF");
+        QTest::newRow("a stored colour is read as a typed one")
+            << config << QStringLiteral("{\"colorMax\":\"#abcdef\"}") << QStringLiteral("get config")
+            << lowerCaseColour;
+        QTest::newRow("firmware counts beyond a 64-bit integer")
+            << firmware
+            << QStringLiteral("{\"trials\":9223372036854775808,\"minSecurityVersion\":9223372036854775808,"
+                              "\"running\":{\"version\":\"1.4.0\",\"securityVersion\":9223372036854775808,"
+                              "\"imageSize\":9223372036854775808}}")
+            << QStringLiteral("fw info")
+            << QStringList{slotLine(QStringLiteral("running"), QStringLiteral("1.4.0"), 0, 0),
+                           QStringLiteral("fw state: confirmed trials=0/3"),
+                           QStringLiteral("fw golden: none"), QStringLiteral("fw staged: none"),
+                           bootLine(1, false)};
+        QTest::newRow("firmware values no header carries")
+            << firmware
+            << QStringLiteral("{\"state\":\"bricked\",\"trials\":-1,\"minSecurityVersion\":4294967296,"
+                              "\"running\":{\"version\":\"1.4.0\",\"securityVersion\":2.5,"
+                              "\"imageSize\":1044481}}")
+            << QStringLiteral("fw info")
+            << QStringList{slotLine(QStringLiteral("running"), QStringLiteral("1.4.0"), 0, 0),
+                           QStringLiteral("fw state: confirmed trials=0/3"),
+                           QStringLiteral("fw golden: none"), QStringLiteral("fw staged: none"),
+                           bootLine(1, false)};
         QTest::newRow("no running image")
             << firmware << QStringLiteral("{\"running\":null}") << QStringLiteral("id")
             << QStringList{QStringLiteral("QUORVANE id=E66038B713578C2A fw=0.0.0")};

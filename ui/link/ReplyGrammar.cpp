@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace quorvane {
@@ -36,8 +37,9 @@ bool isSignedDecimalCharacter(QChar character) {
 
 // The value of a run of digits, full stops and minus signs, read from its start the way people
 // read it: one optional minus, digits, one full stop, digits. Whatever follows (a second full
-// stop, another minus) ends the number; a run without any digit there is not a number.
-double decimalValue(QStringView run) {
+// stop, another minus) ends the number. A run without any digit there, or one too long to hold
+// as a finite number, is not a number: the line it stands in does not match.
+std::optional<double> decimalValue(QStringView run) {
     qsizetype index = 0;
     const bool negative = index < run.size() && run[index] == u'-';
     if (negative) {
@@ -57,14 +59,19 @@ double decimalValue(QStringView run) {
         fraction = run.sliced(fractionStart, index - fractionStart);
     }
     if (whole.isEmpty() && fraction.isEmpty()) {
-        return std::numeric_limits<double>::quiet_NaN();
+        return std::nullopt;
     }
     QString number = negative ? QStringLiteral("-") : QString();
     number += whole.isEmpty() ? QStringLiteral("0") : whole.toString();
     if (!fraction.isEmpty()) {
         number += u'.' + fraction.toString();
     }
-    return number.toDouble();
+    bool converted = false;
+    const double value = number.toDouble(&converted);
+    if (!converted || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 // A run of digits in base 10; a value beyond what an int holds stays at the largest int.
@@ -147,9 +154,13 @@ public:
         }
         for (qsizetype split = length - 3; split >= 1; --split) {
             if (whole[split] == u'.' && whole[split + 1] == u'.') {
+                const auto low = decimalValue(whole.first(split));
+                const auto high = decimalValue(whole.sliced(split + 2, length - split - 2));
+                if (!low || !high) {
+                    return std::nullopt;
+                }
                 position_ += length;
-                return std::pair{decimalValue(whole.first(split)),
-                                 decimalValue(whole.sliced(split + 2, length - split - 2))};
+                return std::pair{*low, *high};
             }
         }
         return std::nullopt;
@@ -169,11 +180,7 @@ private:
 
     template <typename Accept>
     std::optional<double> runValue(Accept accept) {
-        const auto text = run(accept);
-        if (text.isEmpty()) {
-            return std::nullopt;
-        }
-        return decimalValue(text);
+        return decimalValue(run(accept));
     }
 
     QStringView line_;

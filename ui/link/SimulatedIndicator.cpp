@@ -17,6 +17,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 
 namespace quorvane {
 
@@ -39,6 +40,27 @@ constexpr int imageSizeOffset = 12;
 constexpr int securityVersionOffset = 20;
 constexpr int versionOffset = 32;
 constexpr int versionBytes = 16;
+
+// The bounds of a setting or a firmware field. A stored record is held to the same bounds as a
+// typed command, so a hand-edited or corrupted store cannot feed values the interpreter never
+// produces into its arithmetic.
+struct Bounds {
+    double lowest;
+    double highest;
+
+    // False for NaN too.
+    bool hold(double value) const { return value >= lowest && value <= highest; }
+};
+
+constexpr Bounds thresholdBounds{30, 130};
+constexpr Bounds brightnessBounds{0, 31};
+constexpr Bounds averagingBounds{1, SimulatedIndicator::averagingMaximum};
+constexpr Bounds smoothingBounds{0.01, 1};
+constexpr Bounds imageSizeBounds{1, SimulatedIndicator::largestImage};
+// Image headers carry security versions as unsigned 32-bit numbers.
+constexpr Bounds securityVersionBounds{0, std::numeric_limits<std::uint32_t>::max()};
+// Start-ups on trial are counted one at a time; no real count comes near this.
+constexpr Bounds trialBounds{0, std::numeric_limits<std::uint32_t>::max()};
 
 RandomSource seededRandom() {
     return [engine = std::mt19937(std::random_device{}()),
@@ -218,22 +240,25 @@ QString secondsOfWindows(int windows) {
     return fixedDecimal(windows * 100 / 1000.0, 1);
 }
 
-// Stored records are laid over the defaults field by field; a field of the wrong kind keeps its default.
-void readNumber(const QJsonObject& object, const QString& name, double& field) {
-    if (object.value(name).isDouble()) {
-        field = object.value(name).toDouble();
+// Stored records are laid over the defaults field by field; a field of the wrong kind, or outside
+// what a command could have set, keeps its default.
+void readNumber(const QJsonObject& object, const QString& name, Bounds bounds, double& field) {
+    const auto value = object.value(name);
+    if (value.isDouble() && bounds.hold(value.toDouble())) {
+        field = value.toDouble();
     }
 }
 
 template <typename Integer>
-void readInteger(const QJsonObject& object, const QString& name, Integer& field) {
+void readInteger(const QJsonObject& object, const QString& name, Bounds bounds, Integer& field) {
+    static_assert(std::is_integral_v<Integer>);
     const auto value = object.value(name);
     if (!value.isDouble()) {
         return;
     }
     const double number = value.toDouble();
-    if (std::trunc(number) == number && number >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
-        number <= static_cast<double>(std::numeric_limits<Integer>::max())) {
+    // Every bound is well inside the field's type, so the conversion below is exact.
+    if (bounds.hold(number) && std::trunc(number) == number) {
         field = static_cast<Integer>(number);
     }
 }
@@ -241,6 +266,22 @@ void readInteger(const QJsonObject& object, const QString& name, Integer& field)
 void readText(const QJsonObject& object, const QString& name, QString& field) {
     if (object.value(name).isString()) {
         field = object.value(name).toString();
+    }
+}
+
+// A colour as "set color" takes it: its first "#" removed wherever it stands, then exactly six
+// hexadecimal digits, held in upper case.
+std::optional<QString> colourDigits(QString text) {
+    if (const auto hash = text.indexOf(u'#'); hash >= 0) {
+        text.remove(hash, 1);
+    }
+    text = text.toUpper();
+    return isHexDigits(text, 6, true) ? std::optional(text) : std::nullopt;
+}
+
+void readColour(const QJsonObject& object, const QString& name, QString& field) {
+    if (const auto digits = colourDigits(object.value(name).toString())) {
+        field = *digits;
     }
 }
 
@@ -253,8 +294,8 @@ void readSlot(const QJsonObject& object, const QString& name,
         SimulatedIndicator::FirmwareSlot slot;
         const auto record = value.toObject();
         readText(record, QStringLiteral("version"), slot.version);
-        readInteger(record, QStringLiteral("securityVersion"), slot.securityVersion);
-        readInteger(record, QStringLiteral("imageSize"), slot.imageSize);
+        readInteger(record, QStringLiteral("securityVersion"), securityVersionBounds, slot.securityVersion);
+        readInteger(record, QStringLiteral("imageSize"), imageSizeBounds, slot.imageSize);
         field = slot;
     }
 }
@@ -509,7 +550,7 @@ QString SimulatedIndicator::setReply(const QStringList& words) {
         if (!value) {
             return QStringLiteral("threshold value must be a number (dBA)");
         }
-        if (*value < 30 || *value > 130) {
+        if (!thresholdBounds.hold(*value)) {
             return QStringLiteral("threshold out of range (30..130 dBA)");
         }
         *field = *value;
@@ -524,23 +565,19 @@ QString SimulatedIndicator::setReply(const QStringList& words) {
         if (!field) {
             return QStringLiteral("color name must be green|orange|red|max");
         }
-        QString digits = third;
-        if (const auto hash = digits.indexOf(u'#'); hash >= 0) {
-            digits.remove(hash, 1);
-        }
-        digits = digits.toUpper();
-        if (!isHexDigits(digits, 6, true)) {
+        const auto digits = colourDigits(third);
+        if (!digits) {
             return QStringLiteral("color must be #RRGGBB hex");
         }
-        *field = digits;
-        return QStringLiteral("set color %1 = #%2").arg(second, digits) + persist;
+        *field = *digits;
+        return QStringLiteral("set color %1 = #%2").arg(second, *digits) + persist;
     }
     if (what == QStringLiteral("brightness")) {
         const auto value = leadingInteger(second);
         if (!value) {
             return QStringLiteral("brightness must be a number (0..31)");
         }
-        if (*value < 0 || *value > 31) {
+        if (!brightnessBounds.hold(*value)) {
             return QStringLiteral("brightness out of range (0..31)");
         }
         state_.brightness = static_cast<int>(*value);
@@ -551,7 +588,7 @@ QString SimulatedIndicator::setReply(const QStringList& words) {
         if (!value) {
             return QStringLiteral("averaging must be a number (1..%1 windows)").arg(averagingMaximum);
         }
-        if (*value < 1 || *value > averagingMaximum) {
+        if (!averagingBounds.hold(*value)) {
             return QStringLiteral("averaging out of range (1..%1 windows, ~0.1 s each)")
                 .arg(averagingMaximum);
         }
@@ -566,7 +603,7 @@ QString SimulatedIndicator::setReply(const QStringList& words) {
         if (!value) {
             return QStringLiteral("smoothing must be a number (0.01..1.00)");
         }
-        if (*value < 0.01 || *value > 1) {
+        if (!smoothingBounds.hold(*value)) {
             return QStringLiteral("smoothing out of range (0.01..1.00; lower = slower fade)");
         }
         state_.smoothing = *value;
@@ -615,7 +652,7 @@ QString SimulatedIndicator::firmwareReply(const QStringList& words) {
         if (!image) {
             return QStringLiteral("fw error: not a firmware image");
         }
-        if (image->imageSize == 0 || image->imageSize > largestImage) {
+        if (!imageSizeBounds.hold(static_cast<double>(image->imageSize))) {
             return QStringLiteral("fw error: image size out of range");
         }
         if (image->securityVersion < fw_.minSecurityVersion) {
@@ -719,16 +756,16 @@ SimulatedIndicator::Settings SimulatedIndicator::loadSettings() const {
     if (!stored) {
         return settings;
     }
-    readNumber(*stored, QStringLiteral("threshOrange"), settings.threshOrange);
-    readNumber(*stored, QStringLiteral("threshRed"), settings.threshRed);
-    readNumber(*stored, QStringLiteral("threshMax"), settings.threshMax);
-    readText(*stored, QStringLiteral("colorGreen"), settings.colorGreen);
-    readText(*stored, QStringLiteral("colorOrange"), settings.colorOrange);
-    readText(*stored, QStringLiteral("colorRed"), settings.colorRed);
-    readText(*stored, QStringLiteral("colorMax"), settings.colorMax);
-    readInteger(*stored, QStringLiteral("brightness"), settings.brightness);
-    readInteger(*stored, QStringLiteral("averaging"), settings.averaging);
-    readNumber(*stored, QStringLiteral("smoothing"), settings.smoothing);
+    readNumber(*stored, QStringLiteral("threshOrange"), thresholdBounds, settings.threshOrange);
+    readNumber(*stored, QStringLiteral("threshRed"), thresholdBounds, settings.threshRed);
+    readNumber(*stored, QStringLiteral("threshMax"), thresholdBounds, settings.threshMax);
+    readColour(*stored, QStringLiteral("colorGreen"), settings.colorGreen);
+    readColour(*stored, QStringLiteral("colorOrange"), settings.colorOrange);
+    readColour(*stored, QStringLiteral("colorRed"), settings.colorRed);
+    readColour(*stored, QStringLiteral("colorMax"), settings.colorMax);
+    readInteger(*stored, QStringLiteral("brightness"), brightnessBounds, settings.brightness);
+    readInteger(*stored, QStringLiteral("averaging"), averagingBounds, settings.averaging);
+    readNumber(*stored, QStringLiteral("smoothing"), smoothingBounds, settings.smoothing);
     return settings;
 }
 
@@ -741,9 +778,13 @@ SimulatedIndicator::FirmwareState SimulatedIndicator::loadFirmware() const {
     readSlot(*stored, QStringLiteral("running"), firmware.running);
     readSlot(*stored, QStringLiteral("golden"), firmware.golden);
     readSlot(*stored, QStringLiteral("staged"), firmware.staged);
-    readText(*stored, QStringLiteral("state"), firmware.state);
-    readInteger(*stored, QStringLiteral("trials"), firmware.trials);
-    readInteger(*stored, QStringLiteral("minSecurityVersion"), firmware.minSecurityVersion);
+    if (const auto state = stored->value(QStringLiteral("state")).toString();
+        state == QStringLiteral("confirmed") || state == QStringLiteral("trial")) {
+        firmware.state = state;
+    }
+    readInteger(*stored, QStringLiteral("trials"), trialBounds, firmware.trials);
+    readInteger(*stored, QStringLiteral("minSecurityVersion"), securityVersionBounds,
+                firmware.minSecurityVersion);
     if (stored->value(QStringLiteral("pending")).isBool()) {
         firmware.pending = stored->value(QStringLiteral("pending")).toBool();
     }
