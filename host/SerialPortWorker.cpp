@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QPointer>
 
+#include <array>
 #include <cerrno>
 #include <limits>
 
@@ -84,13 +85,24 @@ QString SerialPortWorker::open(const QString& path, quint32 baud) {
         port->clear(QSerialPort::AllDirections);
         port->clearError();
 
+        // Qt reports a read that ends the link with whatever errno the system noted last (a hung-up
+        // terminal reads end-of-file, which sets none), so the bridge reads the descriptor itself
+        // and Qt's own reader stays off: Qt turns it on again only when asked to read, which the
+        // bridge never does.
+        for (auto* notifier : port->findChildren<QSocketNotifier*>()) {
+            if (notifier->type() == QSocketNotifier::Read) {
+                notifier->setEnabled(false);
+            }
+        }
+        auto input = std::make_unique<QSocketNotifier>(port->handle(), QSocketNotifier::Read);
         QSerialPort* const opened = port.get();
-        connect(opened, &QSerialPort::readyRead, this, [this, opened] { readAvailable(opened); });
+        connect(input.get(), &QSocketNotifier::activated, this, [this, opened] { readAvailable(opened); });
         connect(opened, &QSerialPort::errorOccurred, this,
                 [this, opened](QSerialPort::SerialPortError error) { noticeFailure(opened, error); });
         slot.emplace();
         slot->path = path;
         slot->port = std::move(port);
+        slot->input = std::move(input);
         return path;
     });
 }
@@ -131,24 +143,40 @@ void SerialPortWorker::shutDown() {
 
 void SerialPortWorker::readAvailable(QSerialPort* port) {
     OpenPort* const open = state_.openPort();
-    if (open == nullptr || open->port.get() != port) {
+    if (open == nullptr || open->port.get() != port || open->loss) {
         return;
     }
-    while (port->bytesAvailable() > 0) {
-        const QByteArray chunk = port->read(readChunkBytes);
-        if (chunk.isEmpty()) {
-            return;
-        }
+    // One read per notification, so that commands queued meanwhile on this thread get their turn
+    // while a device floods the port; the notifier fires again while input is left.
+    const int descriptor = static_cast<int>(port->handle());
+    std::array<char, readChunkBytes> buffer{};
+    const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+    if (count > 0) {
         // A chunk ending inside a character gives only what is complete so far, maybe nothing.
-        const QString text = open->decoder.decode(chunk);
+        const QString text = open->decoder.decode(QByteArrayView(buffer.data(), count));
         if (!text.isEmpty()) {
             Q_EMIT dataReceived(text);
         }
+        return;
+    }
+    if (count < 0) {
+        const int error = errno;
+        if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) {
+            reportLoss(*open, qt_error_string(error));
+        }
+        return;
+    }
+    // A terminal without input may read nothing too, so only a hang-up ends the link here. The
+    // system fails every later use of a hung-up port with EIO, and that is the reason given.
+    pollfd probe{descriptor, POLLIN, 0};
+    if (::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        reportLoss(*open, qt_error_string(EIO));
     }
 }
 
 void SerialPortWorker::noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error) {
-    // A resource error means the device is gone, whichever operation noticed it first.
+    // A resource error means the device is gone, whichever operation noticed it first; Qt takes
+    // its text from errno right after the call that failed.
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) {
         return;
     }
@@ -156,14 +184,18 @@ void SerialPortWorker::noticeFailure(QSerialPort* port, QSerialPort::SerialPortE
     if (open == nullptr || open->port.get() != port || open->loss) {
         return;
     }
+    reportLoss(*open, port->errorString());
+}
+
+void SerialPortWorker::reportLoss(OpenPort& open, const QString& reason) {
     // The port stays registered as open until it is closed or another one is opened.
-    open->loss = port->errorString();
-    Q_EMIT portLost(open->path + QStringLiteral(" disconnected: ") + *open->loss);
-    // Qt keeps watching a hung-up port and fails on it over and over, so let go of the device once
-    // this signal has unwound.
+    open.loss = reason;
+    open.input->setEnabled(false);
+    Q_EMIT portLost(open.path + QStringLiteral(" disconnected: ") + reason);
+    // A hung-up port stays readable for good, so let go of the device once this signal has unwound.
     QMetaObject::invokeMethod(
         this,
-        [lostPort = QPointer<QSerialPort>(port)] {
+        [lostPort = QPointer<QSerialPort>(open.port.get())] {
             if (lostPort) {
                 lostPort->close();
             }

@@ -41,6 +41,8 @@ Q_SIGNALS:
 private:
     void readAvailable(QSerialPort* port);
     void noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error);
+    // Reports the loss of the port once, with the error that ended it.
+    void reportLoss(OpenPort& open, const QString& reason);
 
     const QStringList offeredPorts_;
     SerialState state_;
