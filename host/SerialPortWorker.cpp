@@ -1,5 +1,6 @@
 #include "SerialPortWorker.h"
 
+#include "OutputDrain.h"
 #include "PortListing.h"
 
 #include <QByteArrayView>
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <limits>
 
 #include <poll.h>
@@ -127,9 +129,12 @@ void SerialPortWorker::write(const QString& data) {
             writePiece(
                 port, QByteArrayView(bytes).sliced(offset, std::min(writePieceBytes, bytes.size() - offset)));
         }
-        // Every byte has been handed to the system now. No drain (tcdrain) follows: it has no
-        // time-out, and a device that stops taking data would hold this thread, and every later
-        // command, for good.
+        // Every byte has been handed to the system; wait, within the write time-out, until it has
+        // left too, so that a port that cannot send is reported here rather than on a later read.
+        if (const auto failure =
+                drainOutput(static_cast<int>(port.handle()), std::chrono::milliseconds(writeTimeoutMs))) {
+            throw Error(QStringLiteral("flush failed: ") + *failure);
+        }
     });
 }
 
