@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QPointer>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <limits>
@@ -154,11 +153,10 @@ void SerialPortWorker::readAvailable(QSerialPort* port) {
     // One read per notification, so that commands queued meanwhile on this thread get their turn
     // while a device floods the port; the notifier fires again while input is left.
     const int descriptor = static_cast<int>(port->handle());
-    std::array<char, readChunkBytes> buffer{};
-    const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+    const ssize_t count = ::read(descriptor, readBuffer_.data(), readBuffer_.size());
     if (count > 0) {
         // A chunk ending inside a character gives only what is complete so far, maybe nothing.
-        const QString text = open->decoder.decode(QByteArrayView(buffer.data(), count));
+        const QString text = open->decoder.decode(QByteArrayView(readBuffer_.data(), count));
         if (!text.isEmpty()) {
             Q_EMIT dataReceived(text);
         }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSerialPort>
 
+#include <array>
 #include <optional>
 
 namespace quorvane {
@@ -46,6 +47,8 @@ private:
 
     const QStringList offeredPorts_;
     SerialState state_;
+    // Every read of the open port goes here.
+    std::array<char, readChunkBytes> readBuffer_{};
 };
 
 } // namespace quorvane
