@@ -128,8 +128,10 @@ void SerialPortWorker::write(const QString& data) {
             writePiece(
                 port, QByteArrayView(bytes).sliced(offset, std::min(writePieceBytes, bytes.size() - offset)));
         }
-        // Every byte has been handed to the system; wait, within the write time-out, until it has
-        // left too, so that a port that cannot send is reported here rather than on a later read.
+        // Every byte has been handed to the system; wait, within the write time-out, until the
+        // driver has sent it too. A drain cut short by the time-out counts as done (the next
+        // write's own time-out catches a port that takes nothing); a port that cannot even tell
+        // what it holds fails the write.
         if (const auto failure =
                 drainOutput(static_cast<int>(port.handle()), std::chrono::milliseconds(writeTimeoutMs))) {
             throw Error(QStringLiteral("flush failed: ") + *failure);
