@@ -1,11 +1,13 @@
 #include "SerialPortWorker.h"
 
+#include "OutputDrain.h"
 #include "PortListing.h"
 
 #include <QByteArrayView>
 #include <QPointer>
 
 #include <cerrno>
+#include <chrono>
 #include <limits>
 
 #include <poll.h>
@@ -84,13 +86,24 @@ QString SerialPortWorker::open(const QString& path, quint32 baud) {
         port->clear(QSerialPort::AllDirections);
         port->clearError();
 
+        // Qt reports a read that ends the link with whatever errno the system noted last (a hung-up
+        // terminal reads end-of-file, which sets none), so the bridge reads the descriptor itself
+        // and Qt's own reader stays off: Qt turns it on again only when asked to read, which the
+        // bridge never does.
+        for (auto* notifier : port->findChildren<QSocketNotifier*>()) {
+            if (notifier->type() == QSocketNotifier::Read) {
+                notifier->setEnabled(false);
+            }
+        }
+        auto input = std::make_unique<QSocketNotifier>(port->handle(), QSocketNotifier::Read);
         QSerialPort* const opened = port.get();
-        connect(opened, &QSerialPort::readyRead, this, [this, opened] { readAvailable(opened); });
+        connect(input.get(), &QSocketNotifier::activated, this, [this, opened] { readAvailable(opened); });
         connect(opened, &QSerialPort::errorOccurred, this,
                 [this, opened](QSerialPort::SerialPortError error) { noticeFailure(opened, error); });
         slot.emplace();
         slot->path = path;
         slot->port = std::move(port);
+        slot->input = std::move(input);
         return path;
     });
 }
@@ -115,9 +128,14 @@ void SerialPortWorker::write(const QString& data) {
             writePiece(
                 port, QByteArrayView(bytes).sliced(offset, std::min(writePieceBytes, bytes.size() - offset)));
         }
-        // Every byte has been handed to the system now. No drain (tcdrain) follows: it has no
-        // time-out, and a device that stops taking data would hold this thread, and every later
-        // command, for good.
+        // Every byte has been handed to the system; wait, within the write time-out, until the
+        // driver has sent it too. A drain cut short by the time-out counts as done (the next
+        // write's own time-out catches a port that takes nothing); a port that cannot even tell
+        // what it holds fails the write.
+        if (const auto failure =
+                drainOutput(static_cast<int>(port.handle()), std::chrono::milliseconds(writeTimeoutMs))) {
+            throw Error(QStringLiteral("flush failed: ") + *failure);
+        }
     });
 }
 
@@ -131,24 +149,39 @@ void SerialPortWorker::shutDown() {
 
 void SerialPortWorker::readAvailable(QSerialPort* port) {
     OpenPort* const open = state_.openPort();
-    if (open == nullptr || open->port.get() != port) {
+    if (open == nullptr || open->port.get() != port || open->loss) {
         return;
     }
-    while (port->bytesAvailable() > 0) {
-        const QByteArray chunk = port->read(readChunkBytes);
-        if (chunk.isEmpty()) {
-            return;
-        }
+    // One read per notification, so that commands queued meanwhile on this thread get their turn
+    // while a device floods the port; the notifier fires again while input is left.
+    const int descriptor = static_cast<int>(port->handle());
+    const ssize_t count = ::read(descriptor, readBuffer_.data(), readBuffer_.size());
+    if (count > 0) {
         // A chunk ending inside a character gives only what is complete so far, maybe nothing.
-        const QString text = open->decoder.decode(chunk);
+        const QString text = open->decoder.decode(QByteArrayView(readBuffer_.data(), count));
         if (!text.isEmpty()) {
             Q_EMIT dataReceived(text);
         }
+        return;
+    }
+    if (count < 0) {
+        const int error = errno;
+        if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) {
+            reportLoss(*open, qt_error_string(error));
+        }
+        return;
+    }
+    // A terminal without input may read nothing too, so only a hang-up ends the link here. The
+    // system fails every later use of a hung-up port with EIO, and that is the reason given.
+    pollfd probe{descriptor, POLLIN, 0};
+    if (::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        reportLoss(*open, qt_error_string(EIO));
     }
 }
 
 void SerialPortWorker::noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error) {
-    // A resource error means the device is gone, whichever operation noticed it first.
+    // A resource error means the device is gone, whichever operation noticed it first; Qt takes
+    // its text from errno right after the call that failed.
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) {
         return;
     }
@@ -156,14 +189,18 @@ void SerialPortWorker::noticeFailure(QSerialPort* port, QSerialPort::SerialPortE
     if (open == nullptr || open->port.get() != port || open->loss) {
         return;
     }
+    reportLoss(*open, port->errorString());
+}
+
+void SerialPortWorker::reportLoss(OpenPort& open, const QString& reason) {
     // The port stays registered as open until it is closed or another one is opened.
-    open->loss = port->errorString();
-    Q_EMIT portLost(open->path + QStringLiteral(" disconnected: ") + *open->loss);
-    // Qt keeps watching a hung-up port and fails on it over and over, so let go of the device once
-    // this signal has unwound.
+    open.loss = reason;
+    open.input->setEnabled(false);
+    Q_EMIT portLost(open.path + QStringLiteral(" disconnected: ") + reason);
+    // A hung-up port stays readable for good, so let go of the device once this signal has unwound.
     QMetaObject::invokeMethod(
         this,
-        [lostPort = QPointer<QSerialPort>(port)] {
+        [lostPort = QPointer<QSerialPort>(open.port.get())] {
             if (lostPort) {
                 lostPort->close();
             }

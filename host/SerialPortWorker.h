@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSerialPort>
 
+#include <array>
 #include <optional>
 
 namespace quorvane {
@@ -41,9 +42,13 @@ Q_SIGNALS:
 private:
     void readAvailable(QSerialPort* port);
     void noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error);
+    // Reports the loss of the port once, with the error that ended it.
+    void reportLoss(OpenPort& open, const QString& reason);
 
     const QStringList offeredPorts_;
     SerialState state_;
+    // Every read of the open port goes here.
+    std::array<char, readChunkBytes> readBuffer_{};
 };
 
 } // namespace quorvane

@@ -300,29 +300,50 @@ private Q_SLOTS:
         }
     }
 
+    // Only a whole status is read as one, and only a refusal says the firmware predates the update
+    // system; any other reply (one cut short by a stray prompt, or another command's) fails.
     void readsTheStatus_data() {
         QTest::addColumn<QStringList>("reply");
         QTest::addColumn<bool>("hasStatus");
-        QTest::newRow("status")
-            << QStringList{QStringLiteral("fw running: version=0.0.9 security=1 size=191932"),
-                           QStringLiteral("fw boot: version=1.0 minsecurity=1 key=development "
-                                          "managed=yes pending=no chunk=512")}
-            << true;
+        QTest::addColumn<QString>("failure");
+        const QString running = QStringLiteral("fw running: version=0.0.9 security=1 size=191932");
+        const QString boot = QStringLiteral("fw boot: version=1.0 minsecurity=1 key=development "
+                                            "managed=yes pending=no chunk=512");
+        QTest::newRow("status") << QStringList{running, boot} << true << QString();
+        QTest::newRow("status after stray text")
+            << QStringList{QStringLiteral("xxxxxxxx"), running, boot} << true << QString();
         QTest::newRow("refusal gives none")
-            << QStringList{QStringLiteral("unknown command: fw info")} << false;
+            << QStringList{QStringLiteral("unknown command: fw info")} << false << QString();
+        QTest::newRow("no reply lines")
+            << QStringList{} << false << QStringLiteral("incomplete firmware status reply");
+        QTest::newRow("another command's reply") << QStringList{QStringLiteral("dba: 55.0 dBA")} << false
+                                                 << QStringLiteral("incomplete firmware status reply");
+        QTest::newRow("status without its boot line")
+            << QStringList{running, QStringLiteral("fw state: confirmed trials=0/3")} << false
+            << QStringLiteral("incomplete firmware status reply");
+        QTest::newRow("malformed boot line")
+            << QStringList{running, QStringLiteral("fw boot: version=1.0 minsecurity=1")} << false
+            << QStringLiteral("incomplete firmware status reply");
+        QTest::newRow("firmware error")
+            << QStringList{QStringLiteral("fw error: flash busy")} << false << QStringLiteral("flash busy");
     }
 
     void readsTheStatus() {
         QFETCH(QStringList, reply);
         QFETCH(bool, hasStatus);
+        QFETCH(QString, failure);
         Rig rig;
         rig.replies.insert(QStringLiteral("fw info"), reply);
         auto outcome = outcomeOf(firmwareStatus(rig.channel));
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
+        QCOMPARE(rig.transport.written(), QStringList{QStringLiteral("fw info\n")});
+        if (!failure.isEmpty()) {
+            QCOMPARE(outcome->failure, std::optional(failure));
+            return;
+        }
         QVERIFY2(outcome->succeeded(), outcome->describe());
         QCOMPARE(outcome->value->has_value(), hasStatus);
         QCOMPARE(*outcome->value, parseFirmwareStatus(reply));
-        QCOMPARE(rig.transport.written(), QStringList{QStringLiteral("fw info\n")});
     }
 };
 

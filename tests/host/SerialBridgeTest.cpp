@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 
@@ -315,9 +316,8 @@ private Q_SLOTS:
 
         terminal.hangUp();
         QTRY_COMPARE_WITH_TIMEOUT(bench.closed.size(), 1, patience);
-        QVERIFY2(bench.closed.first().startsWith(path + QStringLiteral(" disconnected: ")),
-                 qPrintable(bench.closed.first()));
-        QVERIFY(bench.closed.first().size() > path.size() + 15);
+        // The reason is the error of the read that failed, not whatever the system noted last.
+        QCOMPARE(bench.closed.first(), path + QStringLiteral(" disconnected: ") + qt_error_string(EIO));
         QVERIFY(bench.allOnTheMainThread);
         // A port that is gone is let go of at once, rather than watched in vain until it is closed.
         QTRY_COMPARE_WITH_TIMEOUT(handlesOn(device), 0, patience);

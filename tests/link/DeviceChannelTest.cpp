@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -145,11 +146,75 @@ private Q_SLOTS:
         ScriptedTransport transport;
         DeviceChannel channel(transport);
         transport.deliver(QStringLiteral("booting\r\n"));
+        for (int piece = 0; piece < 100; ++piece) {
+            transport.deliver(QString(2048, u'x'));
+        }
+        QCOMPARE(channel.bufferedChars(), qsizetype(0));
         transport.deliver(QStringLiteral("ready\r\n> "));
         const auto outcome = outcomeOf(channel.send(QStringLiteral("id")));
         transport.deliver(QStringLiteral("QUORVANE id=A fw=1\r\n> "));
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
         QCOMPARE(outcome->value, std::optional(QStringList{"QUORVANE id=A fw=1"}));
+    }
+
+    // A device that never stops talking: past its bound a reply is dropped up to the next prompt
+    // (which may come split), and that prompt, or else the time-out, ends the request with an
+    // error. What follows the prompt is the next request's reply, read as usual.
+    void replyPastItsBound_data() {
+        QTest::addColumn<QStringList>("ending");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("prompt") << QStringList{QStringLiteral("\r\n> ")} << 60000;
+        QTest::newRow("prompt split over two pieces")
+            << QStringList{QStringLiteral("xx>"), QStringLiteral(" ")} << 60000;
+        QTest::newRow("prompt after a lone greater-than sign")
+            << QStringList{QStringLiteral(">"), QStringLiteral("> ")} << 60000;
+        QTest::newRow("no prompt: the time-out") << QStringList{} << 200;
+    }
+
+    void replyPastItsBound() {
+        QFETCH(const QStringList, ending);
+        QFETCH(const int, timeoutMs);
+        ScriptedTransport transport;
+        DeviceChannel channel(transport, allLong());
+        const auto flooded =
+            outcomeOf(channel.send(QStringLiteral("dba"), std::chrono::milliseconds(timeoutMs)));
+        const auto next = outcomeOf(channel.send(QStringLiteral("battery")));
+
+        const QString piece(2048, u'x');
+        qsizetype delivered = 0;
+        qsizetype mostBuffered = 0;
+        while (delivered < 4 * DeviceChannel::maxReplyChars) {
+            transport.deliver(piece);
+            delivered += piece.size();
+            mostBuffered = std::max(mostBuffered, channel.bufferedChars());
+        }
+        QVERIFY2(mostBuffered <= DeviceChannel::maxReplyChars + piece.size(),
+                 qPrintable(QString::number(mostBuffered)));
+        QVERIFY(channel.bufferedChars() < 2);
+        QCOMPARE(transport.written(), QStringList{"dba\n"});
+
+        for (qsizetype index = 0; index < ending.size(); ++index) {
+            QVERIFY(!flooded->done);
+            transport.deliver(ending[index]);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(flooded->done, patience);
+        QCOMPARE(flooded->failure,
+                 std::optional(QStringLiteral("reply to \"dba\" too long (more than 65536 characters "
+                                              "without a prompt)")));
+        QCOMPARE(transport.written(), (QStringList{"dba\n", "battery\n"}));
+        transport.deliver(ScriptedTransport::reply("battery", {"battery: 3.90 V (80 %)"}));
+        QTRY_VERIFY_WITH_TIMEOUT(next->done, patience);
+        QCOMPARE(next->value, std::optional(QStringList{"battery: 3.90 V (80 %)"}));
+    }
+
+    void aLongReplyWithinTheBoundIsWhole() {
+        ScriptedTransport transport;
+        DeviceChannel channel(transport);
+        const auto outcome = outcomeOf(channel.send(QStringLiteral("help")));
+        const QStringList lines(DeviceChannel::maxReplyChars / 100 - 2, QString(98, u'h'));
+        transport.deliver(ScriptedTransport::reply("help", lines));
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
+        QCOMPARE(outcome->value, std::optional(lines));
     }
 
     void replyLines_data() {

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <memory>
 
 using namespace quorvane;
@@ -248,6 +249,53 @@ private Q_SLOTS:
         QVERIFY(rig.connect());
         QTRY_COMPARE_WITH_TIMEOUT(shownLines(panel), lines, patience);
         QVERIFY(!rig.store().updateBlocking());
+    }
+
+    // A status that was not read says nothing of the firmware: neither the note nor the verdict of
+    // a firmware older than the update system shows, while it is read or after its read failed.
+    void unreadStatusSaysNothing_data() {
+        QTest::addColumn<std::optional<QStringList>>("answer");
+        QTest::newRow("no answer") << std::optional<QStringList>();
+        QTest::newRow("another command's reply")
+            << std::optional(QStringList{QStringLiteral("dba: 55.0 dBA")});
+        QTest::newRow("cut short") << std::optional(
+            QStringList{QStringLiteral("fw running: version=0.0.9 security=1 size=193060")});
+    }
+
+    void unreadStatusSaysNothing() {
+        QFETCH(const std::optional<QStringList>, answer);
+        auto timing = quickStoreTiming();
+        timing.channel.firmwareInfo = std::chrono::milliseconds(300);
+        const ImageFile image(QStringLiteral("1.0.1"), 2500);
+        ScriptedStore scripted(image.path(), timing);
+        scripted.indicator->override = [answer](const QString& command) -> std::optional<Answer> {
+            if (command != u"fw info") {
+                return std::nullopt;
+            }
+            return answer ? Answer::say(*answer) : Answer::silence();
+        };
+        auto& store = *scripted.store;
+        FirmwarePanel panel(store);
+        QTRY_VERIFY_WITH_TIMEOUT(store.bundledFirmware().has_value(), patience);
+
+        const auto connected = outcomeOf(store.connect(portPath));
+        QTRY_COMPARE_WITH_TIMEOUT(store.state(), ConnectionState::Connected, patience);
+        QTRY_COMPARE_WITH_TIMEOUT(shownLines(panel), QStringList(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(connected->done, patience);
+        QCOMPARE(connected->value, std::optional(true));
+        QVERIFY(!store.firmwareKnown());
+        QCOMPARE(store.firmware(), std::nullopt);
+        QCOMPARE(store.update(), std::nullopt);
+        QTest::qWait(50);
+        QCOMPARE(shownLines(panel), QStringList());
+
+        // Read again once the indicator answers: now a refusal does mean an old firmware.
+        scripted.indicator->override = {};
+        scripted.indicator->hasFirmwareStatus = false;
+        const auto refreshed = outcomeOf(store.refreshFirmware());
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed->done, patience);
+        QVERIFY(store.firmwareKnown());
+        QTRY_COMPARE_WITH_TIMEOUT(shownLines(panel).size(), 2, patience);
     }
 
     void keepThisFirmware() {

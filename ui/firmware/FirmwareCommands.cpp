@@ -8,10 +8,24 @@
 
 namespace quorvane {
 
+std::optional<FirmwareStatus> firmwareStatusOfReply(const QStringList& lines) {
+    if (const auto message = findFirmwareError(lines)) {
+        throw Error(*message);
+    }
+    auto status = parseFirmwareStatus(lines);
+    if (status && hasBootLine(lines)) {
+        return status;
+    }
+    if (!status && isRejection(lines)) {
+        return std::nullopt;
+    }
+    throw Error(QStringLiteral("incomplete firmware status reply"));
+}
+
 QCoro::Task<std::optional<FirmwareStatus>> firmwareStatus(std::shared_ptr<DeviceChannel> channel) {
     const auto timeout = channel->timing().firmwareInfo;
     const auto lines = co_await channel->send(QStringLiteral("fw info"), timeout);
-    co_return parseFirmwareStatus(lines);
+    co_return firmwareStatusOfReply(lines);
 }
 
 void fwCheck(const QStringList& lines) {

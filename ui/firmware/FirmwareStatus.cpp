@@ -168,6 +168,15 @@ std::optional<FirmwareStatus> parseFirmwareStatus(const QStringList& lines) {
     return seen ? std::optional<FirmwareStatus>(status) : std::nullopt;
 }
 
+bool hasBootLine(const QStringList& lines) {
+    static const QRegularExpression bootLine(bootPattern);
+    FirmwareStatus scratch;
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        const auto match = bootLine.match(line);
+        return match.hasMatch() && applyBootLine(scratch, match);
+    });
+}
+
 std::optional<QString> findFirmwareError(const QStringList& lines) {
     static const QRegularExpression errorLine(errorPattern);
     for (const auto& line : lines) {

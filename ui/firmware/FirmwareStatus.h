@@ -74,6 +74,9 @@ QString updateReasonCodeName(UpdateReasonCode code);
 // None when no line of the reply is a slot, state or boot line.
 std::optional<FirmwareStatus> parseFirmwareStatus(const QStringList& lines);
 
+// True when a line of the reply is a well-formed boot line.
+bool hasBootLine(const QStringList& lines);
+
 // The message of the first "fw error: <message>" line.
 std::optional<QString> findFirmwareError(const QStringList& lines);
 

@@ -228,22 +228,51 @@ void DeviceChannel::receive(const QString& text) {
     if (!active_) {
         return;
     }
+    if (overflowed_) {
+        // Only the prompt matters now: keep what may begin one split across two pieces.
+        const QString tail = buffer_ + text.right(prompt.size());
+        if (tail.endsWith(prompt)) {
+            const auto message = overflowMessage();
+            release()->reject(message);
+            pump();
+        } else {
+            buffer_ = tail.right(prompt.size() - 1);
+        }
+        return;
+    }
     buffer_ += text;
     if (buffer_.endsWith(prompt)) {
         finish();
+    } else if (buffer_.size() > maxReplyChars) {
+        // No reply is this long: the device is sending something else. Drop it up to the next
+        // prompt, which then ends the request with an error, so that what follows that prompt
+        // starts afresh.
+        overflowed_ = true;
+        buffer_ = buffer_.right(prompt.size() - 1);
     }
 }
 
 void DeviceChannel::finish() {
-    timeoutTimer_.stop();
-    const auto request = std::exchange(active_, nullptr);
     auto lines = replyLines(buffer_.chopped(prompt.size()));
-    buffer_.clear();
+    const auto request = release();
     if (!lines.isEmpty() && lines.first() == request->command) {
         lines.removeFirst();
     }
     request->resolve(std::move(lines));
     pump();
+}
+
+std::shared_ptr<DeviceChannel::Request> DeviceChannel::release() {
+    timeoutTimer_.stop();
+    buffer_.clear();
+    overflowed_ = false;
+    return std::exchange(active_, nullptr);
+}
+
+QString DeviceChannel::overflowMessage() const {
+    return QStringLiteral("reply to \"%1\" too long (more than %2 characters without a prompt)")
+        .arg(active_->command)
+        .arg(maxReplyChars);
 }
 
 void DeviceChannel::pump() {
@@ -253,6 +282,7 @@ void DeviceChannel::pump() {
     active_ = queue_.front();
     queue_.pop_front();
     buffer_.clear();
+    overflowed_ = false;
     timeoutTimer_.start(active_->timeout);
     // Writing comes last: the transport may answer, or fail, before `write` returns, and that
     // can finish this request and pump the next one from in here; a listener of the transport
@@ -289,9 +319,10 @@ void DeviceChannel::timeOut() {
     if (!active_) {
         return;
     }
-    const auto request = std::exchange(active_, nullptr);
-    buffer_.clear();
-    request->reject(QStringLiteral("timed out waiting for \"%1\"").arg(request->command));
+    // A reply that grew past its bound says more than the time-out does.
+    const auto message = overflowed_ ? overflowMessage()
+                                     : QStringLiteral("timed out waiting for \"%1\"").arg(active_->command);
+    release()->reject(message);
     pump();
 }
 
@@ -299,9 +330,7 @@ void DeviceChannel::writeFailed(const std::shared_ptr<Request>& request, const Q
     if (active_ != request) {
         return;
     }
-    timeoutTimer_.stop();
-    active_.reset();
-    buffer_.clear();
+    release();
     request->reject(message);
     pump();
 }
@@ -313,6 +342,7 @@ void DeviceChannel::failAll(const QString& message) {
         failing.push_front(std::exchange(active_, nullptr));
     }
     buffer_.clear();
+    overflowed_ = false;
     for (const auto& request : failing) {
         request->reject(message);
     }

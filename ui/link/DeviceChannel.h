@@ -44,18 +44,29 @@ struct DeviceChannelTiming {
 // transport's data listener or inside `dispose`. A caller may still be waiting when the channel
 // is destroyed: destruction disposes the channel and the caller fails with "disconnected".
 //
-// Failures are thrown as `Error`: "timed out waiting for "<command>"", the transport's write
-// failure, "disconnected", "device is disconnected", or the reply-specific messages below.
+// Failures are thrown as `Error`: "timed out waiting for "<command>"", "reply to "<command>" too
+// long (...)", the transport's write failure, "disconnected", "device is disconnected", or the
+// reply-specific messages below. Only the prompt, the time-out, a failed write and `dispose` end a
+// request.
 class DeviceChannel : public QObject {
     Q_OBJECT
 
 public:
+    // The most text one reply may gather, echo included; far above the longest the indicator
+    // gives (a firmware chunk's echo is under 1500 characters). Beyond it the reply is dropped up
+    // to the next prompt, which ends the request with "reply to "<command>" too long (...)", as
+    // does its time-out when no prompt comes: a device that never stops talking cannot fill the
+    // memory. Nothing at all is kept while no request is in flight.
+    static constexpr qsizetype maxReplyChars = 64 * 1024;
+
     explicit DeviceChannel(Transport& transport, DeviceChannelTiming timing = {}, QObject* parent = nullptr);
     ~DeviceChannel() override;
     DeviceChannel(const DeviceChannel&) = delete;
     DeviceChannel& operator=(const DeviceChannel&) = delete;
 
     const DeviceChannelTiming& timing() const { return timing_; }
+    // How much received text the channel holds now.
+    qsizetype bufferedChars() const { return buffer_.size(); }
 
     // The trimmed command and a line feed; the reply lines without the echo. Without a time-out
     // the timing's `command` applies.
@@ -101,6 +112,9 @@ private:
 
     void receive(const QString& text);
     void finish();
+    // Takes the request in flight off, with its timer and what it gathered.
+    std::shared_ptr<Request> release();
+    QString overflowMessage() const;
     void pump();
     void timeOut();
     void writeFailed(const std::shared_ptr<Request>& request, const QString& message);
@@ -111,6 +125,8 @@ private:
     Transport& transport_;
     const DeviceChannelTiming timing_;
     QString buffer_;
+    // The reply in flight passed `maxReplyChars`: `buffer_` keeps only what may begin a prompt.
+    bool overflowed_ = false;
     std::deque<std::shared_ptr<Request>> queue_;
     std::shared_ptr<Request> active_;
     // Runs while a request is in flight; restarted for each one.

@@ -217,7 +217,7 @@ QCoro::Task<bool> DeviceStore::connect(std::optional<QString> path) {
     // A status kept from another indicator (one that never came back from an update) must not
     // stand for this one's while its own is read below.
     if (firmware_ && (!identity_ || identity_->id != identity->id)) {
-        setFirmware(std::nullopt);
+        forgetFirmware();
     }
     assign(portPath_, std::optional(opened->path));
     assign(identity_, identity);
@@ -228,17 +228,21 @@ QCoro::Task<bool> DeviceStore::connect(std::optional<QString> path) {
 
     refreshPorts();
 
-    std::optional<FirmwareStatus> status;
+    std::optional<std::optional<FirmwareStatus>> status;
     try {
-        status = co_await firmwareStatus(channel);
+        status.emplace(co_await firmwareStatus(channel));
     } catch (...) {
-        // An indicator without firmware status is still connected.
+        // Still connected; the firmware is then unknown, which is not the same as having no status.
     }
     if (!alive) {
         co_return false;
     }
     if (channel_ == channel) {
-        setFirmware(status);
+        if (status) {
+            setFirmware(*status);
+        } else {
+            forgetFirmware();
+        }
     }
     co_return true;
 }
@@ -547,7 +551,7 @@ void DeviceStore::resetLink() {
     assign(config_, std::optional<DeviceConfig>());
     assign(draft_, std::optional<DeviceConfig>());
     fieldOrder_.clear();
-    setFirmware(std::nullopt);
+    forgetFirmware();
     assign(portPath_, std::optional<QString>());
     assign(warmingUp_, true);
     assign(limits_, defaultLimits());
@@ -652,11 +656,17 @@ void DeviceStore::setUpdate(std::optional<UpdateProgress> update) {
 }
 
 void DeviceStore::setFirmware(std::optional<FirmwareStatus> status) {
+    assign(firmwareKnown_, true);
     if (!(firmware_ == status)) {
         firmware_ = std::move(status);
         markChanged();
         noteTriggerInput();
     }
+}
+
+void DeviceStore::forgetFirmware() {
+    setFirmware(std::nullopt);
+    assign(firmwareKnown_, false);
 }
 
 void DeviceStore::takeReadout(const ConfigReadout& readout) {

@@ -74,6 +74,9 @@ public:
     // The settings the draft changes, in the order the indicator listed them.
     QList<ConfigField> dirtyFields() const;
     const std::optional<FirmwareStatus>& firmware() const { return firmware_; }
+    // True once `firmware` holds what the connected indicator answered, when none means a firmware
+    // older than the update system; false while the status is being read or after its read failed.
+    bool firmwareKnown() const { return firmwareKnown_; }
     const std::optional<FirmwareImage>& bundledFirmware() const { return bundledFirmware_; }
     const std::optional<UpdateProgress>& update() const { return update_; }
     UpdateDecision updateDecision() const { return decideUpdate(bundledFirmware_, firmware_); }
@@ -143,6 +146,7 @@ private:
     void setBusy(bool busy);
     void setUpdate(std::optional<UpdateProgress> update);
     void setFirmware(std::optional<FirmwareStatus> status);
+    void forgetFirmware();
     void takeReadout(const ConfigReadout& readout);
     void evaluateAutoUpdate();
     QCoro::Task<> autoUpdate(FirmwareImage image);
@@ -176,6 +180,7 @@ private:
     QList<ConfigField> fieldOrder_;
     DeviceLimits limits_ = defaultLimits();
     std::optional<FirmwareStatus> firmware_;
+    bool firmwareKnown_ = false;
     std::optional<FirmwareImage> bundledFirmware_;
     std::optional<UpdateProgress> update_;
     std::optional<UpdateFailure> updateFailure_;

@@ -167,7 +167,11 @@ void FirmwarePanel::refresh() {
             decisionIsBad = true;
             break;
         case UpdateKind::Unavailable:
-            decisionLine = message("noAutomaticUpdate", {{u"blocker", blocker}});
+            // A status not read (yet) says nothing of a firmware older than the update system.
+            if (store_->firmwareKnown() || !decision.reason ||
+                decision.reason->code != UpdateReasonCode::PreUpdateFirmware) {
+                decisionLine = message("noAutomaticUpdate", {{u"blocker", blocker}});
+            }
             break;
         case UpdateKind::Update:
             break;
@@ -188,7 +192,7 @@ void FirmwarePanel::refresh() {
     // Each part shown or hidden once, so that a focused button keeps its focus across redraws.
     connectNote_->setVisible(!connected);
     statusList_->setVisible(firmware.has_value());
-    noStatusNote_->setVisible(connected && !firmware);
+    noStatusNote_->setVisible(connected && !firmware && store_->firmwareKnown());
     failureNote_->setVisible(failure.has_value());
     retryRow_->setVisible(failure.has_value());
     decisionNote_->setVisible(decisionLine.has_value());
