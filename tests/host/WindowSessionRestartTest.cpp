@@ -114,6 +114,10 @@ void WindowSessionRestartTest::anInstalledUpdateRestartsThroughTheClosePath() {
     QVERIFY(restarted.geometryOnDisk);
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(launches.size(), 1);
+    // The program would end here. The store's bounded wait for the release runs out by itself a
+    // little later; it is let run out, and the polls end, before the store goes.
+    QTest::qWait(int(2 * quickStoreTiming().closeRelease.count()));
+    COMPLETE(store->disconnect());
 }
 
 QTEST_MAIN(WindowSessionRestartTest)
