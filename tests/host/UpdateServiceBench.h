@@ -251,10 +251,12 @@ inline QString releaseComment(const QString& version,
 }
 
 // A program that answers --version as the configurator of `version` does, padded with comment
-// lines to at least `size` bytes.
+// lines to at least `size` bytes. It refuses to answer when it would open a window.
 inline QByteArray programOf(const QString& version, qsizetype size = 0) {
-    QByteArray script = "#!/bin/sh\n[ \"$1\" = --version ] || exit 3\necho 'Quorvane Configurator " +
-                        version.toUtf8() + "'\n";
+    QByteArray script =
+        "#!/bin/sh\n[ \"$1\" = --version ] || exit 3\n[ \"$QT_QPA_PLATFORM\" = offscreen ] || exit 4\n"
+        "echo 'Quorvane Configurator " +
+        version.toUtf8() + "'\n";
     while (script.size() < size) {
         script += "# " + QByteArray(76, '-') + "\n";
     }

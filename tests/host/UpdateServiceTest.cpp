@@ -206,6 +206,8 @@ void UpdateServiceTest::installReplacesTheProgramAndRestarts() {
                                   version, bench.server.url(packagePath),
                                   bench.key.sign(bench.newBytes, releaseComment(version), legacySignature))});
     UpdateService service(settings, bench.restartStep());
+    // The new program is asked without a window, whatever display this one has.
+    const ScopedEnvironment display("QT_QPA_PLATFORM", "xcb");
 
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
