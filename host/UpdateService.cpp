@@ -143,7 +143,7 @@ private:
 class ReplacementFile {
 public:
     // Throws Error when it cannot be made; `target` names it in messages.
-    ReplacementFile(const QFileInfo& target) {
+    explicit ReplacementFile(const QFileInfo& target) {
         QByteArray name =
             QFile::encodeName(target.dir().filePath(QStringLiteral(".%1.new-XXXXXX").arg(target.fileName())));
         descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
