@@ -3,6 +3,7 @@
 #include "AppUpdateSourceAdapter.h"
 #include "CommandLine.h"
 #include "DesktopWindow.h"
+#include "Error.h"
 #include "HostConfig.h"
 #include "PortListJson.h"
 #include "PortListing.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace quorvane::host {
 namespace {
@@ -37,17 +39,25 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
         printDiagnostic(QStringLiteral("Roboto could not be loaded; the system's interface font stands in"));
     }
 
-    auto updates = std::make_shared<AppUpdateSourceAdapter>(
-        std::make_shared<UpdateService>(UpdateSettings::compiledIn()));
+    QSettings settings;
+    // An installed update restarts through the window's close path; the window exists before any
+    // installation can start.
+    std::optional<WindowSession> session;
+    auto updates = std::make_shared<AppUpdateSourceAdapter>(std::make_shared<UpdateService>(
+        UpdateSettings::compiledIn(), [&session](const QString& program, const QStringList& arguments) {
+            if (!session) {
+                throw Error(QStringLiteral("cannot restart ") + program);
+            }
+            session->restartInto(program, arguments);
+        }));
     // The window applies the stored theme and language before it is first drawn; the system's
     // colour scheme is read before that, while the platform's palette is still in place.
-    QSettings settings;
-    WindowSession session(settings, desktopWindowParts(options, std::move(updates)));
-    if (const auto& failure = session.restoreFailure()) {
+    session.emplace(settings, desktopWindowParts(options, std::move(updates)));
+    if (const auto& failure = session->restoreFailure()) {
         printDiagnostic(QStringLiteral("window-state: restore failed: ") + *failure);
     }
-    addPanels(session.window());
-    session.window().show();
+    addPanels(session->window());
+    session->window().show();
     return QApplication::exec();
 }
 

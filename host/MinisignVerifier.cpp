@@ -16,7 +16,6 @@ constexpr QByteArrayView trustedCommentPrefix = "trusted comment: ";
 constexpr QByteArrayView legacyAlgorithm = "Ed";
 constexpr QByteArrayView prehashedAlgorithm = "ED";
 constexpr std::size_t algorithmSize = 2;
-constexpr std::size_t prehashSize = 64; // BLAKE2b-512
 
 [[noreturn]] void malformedSignature() {
     throw Error(QStringLiteral("malformed update signature"));
@@ -87,7 +86,17 @@ MinisignVerifier::MinisignVerifier(QByteArrayView keyFileBase64) {
     copyBytes(QByteArrayView(*key).sliced(algorithmSize + keyIdSize, publicKeySize), publicKey_);
 }
 
-void MinisignVerifier::verify(QByteArrayView data, QByteArrayView signatureFile) const {
+QByteArray MinisignVerifier::verify(QByteArrayView data, QByteArrayView signatureFile) const {
+    return verifyWith(data, nullptr, signatureFile);
+}
+
+QByteArray MinisignVerifier::verify(QByteArrayView data, const Prehash& prehash,
+                                    QByteArrayView signatureFile) const {
+    return verifyWith(data, &prehash, signatureFile);
+}
+
+QByteArray MinisignVerifier::verifyWith(QByteArrayView data, const Prehash* prehash,
+                                        QByteArrayView signatureFile) const {
     const QList<QByteArray> lines = linesOf(signatureFile);
     if (lines.size() != 4 || !lines[0].startsWith(untrustedCommentPrefix) ||
         !lines[2].startsWith(trustedCommentPrefix)) {
@@ -111,11 +120,14 @@ void MinisignVerifier::verify(QByteArrayView data, QByteArrayView signatureFile)
 
     bool signatureVerifies = false;
     if (algorithm == prehashedAlgorithm) {
-        std::array<unsigned char, prehashSize> prehash{};
-        crypto_generichash(prehash.data(), prehash.size(), bytesOf(data),
-                           static_cast<unsigned long long>(data.size()), nullptr, 0);
+        Prehash computed{};
+        if (!prehash) {
+            crypto_generichash(computed.data(), computed.size(), bytesOf(data),
+                               static_cast<unsigned long long>(data.size()), nullptr, 0);
+            prehash = &computed;
+        }
         signatureVerifies = ed25519Verifies(
-            signature, QByteArrayView(reinterpret_cast<const char*>(prehash.data()), prehashSize),
+            signature, QByteArrayView(reinterpret_cast<const char*>(prehash->data()), prehashSize),
             publicKey_.data());
     } else if (algorithm == legacyAlgorithm) {
         signatureVerifies = ed25519Verifies(signature, data, publicKey_.data());
@@ -127,10 +139,11 @@ void MinisignVerifier::verify(QByteArrayView data, QByteArrayView signatureFile)
     }
 
     // The global signature covers the file's signature followed by the trusted comment's text.
-    const QByteArray signedComment = signature.toByteArray() + lines[2].sliced(trustedCommentPrefix.size());
-    if (!ed25519Verifies(*globalSignature, signedComment, publicKey_.data())) {
+    const QByteArray trustedComment = lines[2].sliced(trustedCommentPrefix.size());
+    if (!ed25519Verifies(*globalSignature, signature.toByteArray() + trustedComment, publicKey_.data())) {
         throw Error(QStringLiteral("update trusted comment does not verify"));
     }
+    return trustedComment;
 }
 
 } // namespace quorvane::host

@@ -83,7 +83,7 @@ UpdatePackage UpdateFeed::packageFor(const QString& platformKey) const {
     if (!signature || signature.decoded.isEmpty()) {
         malformed(QStringLiteral("the signature of %1 is not base64").arg(platformKey));
     }
-    return UpdatePackage{.url = url, .signatureFile = signature.decoded};
+    return UpdatePackage{.url = url, .signatureFile = signature.decoded, .platformKey = platformKey};
 }
 
 } // namespace quorvane::host

@@ -11,11 +11,12 @@
 
 namespace quorvane::host {
 
-// One platform's package in the feed: where to download it and the minisign signature file of its
-// bytes (already decoded from the feed's base64).
+// One platform's package in the feed: where to download it, the minisign signature file of its
+// bytes (already decoded from the feed's base64), and the platform key of the entry.
 struct UpdatePackage {
     QUrl url;
     QByteArray signatureFile;
+    QString platformKey;
 
     bool operator==(const UpdatePackage&) const = default;
 };

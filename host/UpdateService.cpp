@@ -1,23 +1,35 @@
 #include "UpdateService.h"
 
 #include "Error.h"
+#include "MinisignPrehasher.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroProcess>
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QSaveFile>
+#include <QProcessEnvironment>
 #include <QSslConfiguration>
+#include <QTemporaryFile>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <system_error>
 
 namespace quorvane::host {
 namespace {
 
 constexpr int redirectLimit = 5;
+// What is read or written at a time: the most a download holds in memory.
+constexpr qint64 pieceSize = 1024 * 1024;
 
 SemanticVersion parseCurrentVersion(const QString& text) {
     auto version = SemanticVersion::parse(text);
@@ -31,14 +43,144 @@ bool isHttps(const QUrl& url) {
     return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty();
 }
 
+[[noreturn]] void refuseNotHttps(const QUrl& url) {
+    throw Error(QStringLiteral("refused a download that is not HTTPS: ") + url.toDisplayString());
+}
+
 // Why a transfer was cut short by us rather than by the network.
 struct TransferLimits {
     bool tooLarge = false;
     bool timedOut = false;
+    std::optional<QString> sinkFailure;
+    qint64 received = 0;
+
+    bool cut() const { return tooLarge || timedOut || sinkFailure; }
 };
 
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+QString systemError(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+QString cannotWrite(const QString& path, int error) {
+    return QStringLiteral("cannot write %1: %2").arg(path, systemError(error));
+}
+
+// Writes all of `bytes`; answers errno when the system refuses.
+int writeAll(int descriptor, QByteArrayView bytes) {
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), std::size_t(bytes.size()));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes = bytes.sliced(qsizetype(written));
+    }
+    return 0;
+}
+
+// A rename is only lasting once the folder that holds the name is on disk too.
+int flushFolder(const QString& folder) {
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return errno;
+    }
+    const int error = ::fsync(descriptor) == 0 ? 0 : errno;
+    ::close(descriptor);
+    return error;
+}
+
+// Whoever could read the old program may run the new one.
+QFileDevice::Permissions executablePermissions(const QString& target) {
+    auto executable = QFileInfo(target).permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                      QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (executable.testFlag(QFileDevice::ReadGroup)) {
+        executable |= QFileDevice::ExeGroup;
+    }
+    if (executable.testFlag(QFileDevice::ReadOther)) {
+        executable |= QFileDevice::ExeOther;
+    }
+    return executable;
+}
+
+// The package's bytes for a legacy signature, mapped rather than read, so they are paged in from
+// the file only when that signature needs them.
+class MappedFile {
+public:
+    explicit MappedFile(QFile& file)
+        : file_(file) {
+        if (file.size() > 0) {
+            bytes_ = file.map(0, file.size());
+            if (!bytes_) {
+                throw Error(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+            }
+        }
+    }
+    ~MappedFile() {
+        if (bytes_) {
+            file_.unmap(bytes_);
+        }
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    QByteArrayView bytes() const {
+        return bytes_ ? QByteArrayView(reinterpret_cast<const char*>(bytes_), file_.size())
+                      : QByteArrayView();
+    }
+
+private:
+    QFile& file_;
+    uchar* bytes_ = nullptr;
+};
+
+// The new program beside the old one under a name of its own, removed unless it was renamed.
+class ReplacementFile {
+public:
+    // Throws Error when it cannot be made; `target` names it in messages.
+    explicit ReplacementFile(const QFileInfo& target) {
+        QByteArray name =
+            QFile::encodeName(target.dir().filePath(QStringLiteral(".%1.new-XXXXXX").arg(target.fileName())));
+        descriptor_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor_ < 0) {
+            throw Error(cannotWrite(target.filePath(), errno));
+        }
+        path_ = name;
+    }
+    ~ReplacementFile() {
+        close();
+        if (!path_.isEmpty()) {
+            ::unlink(path_.constData());
+        }
+    }
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    int descriptor() const { return descriptor_; }
+    QString path() const { return QFile::decodeName(path_); }
+    // Answers errno when the descriptor cannot be closed (a delayed write failing).
+    int close() {
+        const int error = descriptor_ >= 0 && ::close(descriptor_) != 0 ? errno : 0;
+        descriptor_ = -1;
+        return error;
+    }
+    // Renames it over `target`; answers errno when that fails.
+    int renameOver(const QString& target) {
+        if (::rename(path_.constData(), QFile::encodeName(target).constData()) != 0) {
+            return errno;
+        }
+        path_.clear();
+        return 0;
+    }
+
+private:
+    QByteArray path_;
+    int descriptor_ = -1;
 };
 
 } // namespace
@@ -59,11 +201,20 @@ UpdateService::UpdateService(UpdateSettings settings, RestartStep restart)
 }
 
 QCoro::Task<std::optional<AvailableUpdate>> UpdateService::check() {
-    const QByteArray document =
-        co_await fetch(settings_.feedUrl, settings_.feedTimeout, settings_.feedSizeLimit);
+    QByteArray document;
+    co_await fetch(settings_.feedUrl, settings_.feedTimeout, settings_.feedSizeLimit,
+                   [&document](QByteArrayView piece) -> std::optional<QString> {
+                       document += piece;
+                       return std::nullopt;
+                   });
     const UpdateFeed feed = UpdateFeed::parse(document);
     if (feed.version <= currentVersion_) {
         co_return std::nullopt;
+    }
+    UpdatePackage package = feed.packageFor(settings_.platformKey);
+    // Refused now rather than at install time, so that it is never offered.
+    if (!isHttps(package.url)) {
+        refuseNotHttps(package.url);
     }
     co_return AvailableUpdate{
         .currentVersion = settings_.currentVersion,
@@ -71,41 +222,92 @@ QCoro::Task<std::optional<AvailableUpdate>> UpdateService::check() {
         .date = feed.publishedAt,
         .notes = feed.notes,
         .rawFeed = feed.document,
-        .package = feed.packageFor(settings_.platformKey),
+        .package = std::move(package),
     };
 }
 
 QCoro::Task<> UpdateService::downloadAndInstall(AvailableUpdate update) {
-    const QByteArray package =
-        co_await fetch(update.package.url, settings_.packageTimeout, settings_.packageSizeLimit);
-    // Nothing touches the disk before the package is known to be ours.
-    verifier_.verify(package, update.package.signatureFile);
-    replaceExecutable(package);
+    // Outside the program's folder; it goes when this ends, whatever happens.
+    QTemporaryFile download(QDir(QDir::tempPath()).filePath(QStringLiteral("quorvane-update-XXXXXX")));
+    if (!download.open()) {
+        throw Error(
+            QStringLiteral("cannot write %1: %2").arg(download.fileTemplate(), download.errorString()));
+    }
+    const QString downloadPath = download.fileName();
+    MinisignPrehasher hasher;
+    co_await fetch(update.package.url, settings_.packageTimeout, settings_.packageSizeLimit,
+                   [&download, &downloadPath, &hasher](QByteArrayView piece) -> std::optional<QString> {
+                       hasher.add(piece);
+                       if (const int error = writeAll(download.handle(), piece)) {
+                           return cannotWrite(downloadPath, error);
+                       }
+                       return std::nullopt;
+                   });
+    const MinisignVerifier::Prehash prehash = hasher.finish();
+
+    // Nothing is written beside the program before the package is known to be this release.
+    QByteArray trustedComment;
+    {
+        const MappedFile package(download);
+        trustedComment = verifier_.verify(package.bytes(), prehash, update.package.signatureFile);
+    }
+    const QString release =
+        QStringLiteral("quorvane-configurator %1 %2").arg(update.version, update.package.platformKey);
+    if (trustedComment != release.toUtf8()) {
+        throw Error(QStringLiteral("update signature is not for %1 but for \"%2\"")
+                        .arg(release, QString::fromUtf8(trustedComment)));
+    }
+    co_await replaceExecutable(download, prehash, update.version);
 }
 
 void UpdateService::restart() const {
     restart_(settings_.executablePath, settings_.arguments);
 }
 
-QCoro::Task<QByteArray> UpdateService::fetch(QUrl url, std::chrono::milliseconds timeout, qint64 sizeLimit) {
+QCoro::Task<> UpdateService::fetch(QUrl url, std::chrono::milliseconds timeout, qint64 sizeLimit,
+                                   BodySink sink) {
     const QString address = url.toDisplayString();
     if (!isHttps(url)) {
-        throw Error(QStringLiteral("refused a download that is not HTTPS: ") + address);
+        refuseNotHttps(url);
     }
     QNetworkRequest request(url);
     request.setMaximumRedirectsAllowed(redirectLimit);
     request.setTransferTimeout(int(settings_.stallTimeout.count()));
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(settings_.extraCaCertificates);
-    request.setSslConfiguration(tls);
+    if (!settings_.extraCaCertificates.isEmpty()) {
+        // Any authority added by hand ends the system store's loading on demand, so the system's
+        // come in here too.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + settings_.extraCaCertificates);
+        request.setSslConfiguration(tls);
+    }
 
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network_.get(request));
     QNetworkReply* const transfer = reply.get();
+    // The reply holds no more than this before it waits for us to read.
+    transfer->setReadBufferSize(pieceSize);
     // Shared with the handlers, which live as long as the reply, possibly longer than this frame.
     const auto limits = std::make_shared<TransferLimits>();
+    // The handlers that use this frame's sink go with the frame.
+    QObject frame;
+    const auto take = [transfer, limits, sizeLimit, &sink] {
+        while (!limits->cut() && transfer->bytesAvailable() > 0) {
+            const QByteArray piece = transfer->read(pieceSize);
+            limits->received += piece.size();
+            if (limits->received > sizeLimit) {
+                limits->tooLarge = true;
+            } else {
+                limits->sinkFailure = sink(piece);
+            }
+            if (limits->cut()) {
+                transfer->abort();
+                return;
+            }
+        }
+    };
+    QObject::connect(transfer, &QNetworkReply::readyRead, &frame, take);
     QObject::connect(transfer, &QNetworkReply::downloadProgress, transfer,
-                     [transfer, limits, sizeLimit](qint64 received, qint64 total) {
-                         if (!limits->tooLarge && (received > sizeLimit || total > sizeLimit)) {
+                     [transfer, limits, sizeLimit](qint64, qint64 total) {
+                         if (!limits->cut() && total > sizeLimit) {
                              limits->tooLarge = true;
                              transfer->abort();
                          }
@@ -118,7 +320,13 @@ QCoro::Task<QByteArray> UpdateService::fetch(QUrl url, std::chrono::milliseconds
     });
 
     co_await qCoro(transfer).waitForFinished();
+    if (transfer->error() == QNetworkReply::NoError) {
+        take();
+    }
 
+    if (limits->sinkFailure) {
+        throw Error(*limits->sinkFailure);
+    }
     if (limits->tooLarge) {
         throw Error(QStringLiteral("download too large: ") + address);
     }
@@ -129,42 +337,94 @@ QCoro::Task<QByteArray> UpdateService::fetch(QUrl url, std::chrono::milliseconds
         throw Error(QStringLiteral("download failed: %1: %2").arg(address, transfer->errorString()));
     }
     if (!isHttps(transfer->url())) {
-        throw Error(QStringLiteral("refused a download that is not HTTPS: ") +
-                    transfer->url().toDisplayString());
+        refuseNotHttps(transfer->url());
     }
     const int status = transfer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
         throw Error(QStringLiteral("download failed: %1: HTTP status %2").arg(address).arg(status));
     }
-    QByteArray body = transfer->readAll();
-    if (body.size() > sizeLimit) {
-        throw Error(QStringLiteral("download too large: ") + address);
-    }
-    co_return body;
 }
 
-void UpdateService::replaceExecutable(const QByteArray& package) const {
-    const QString& target = settings_.executablePath;
-    // The temporary file is made beside the target and renamed over it on commit; until then the
-    // target is untouched, and a save file that is not committed removes its temporary file.
-    QSaveFile replacement(target);
-    const auto fail = [&target, &replacement] {
-        throw Error(QStringLiteral("cannot write %1: %2").arg(target, replacement.errorString()));
-    };
-    if (!replacement.open(QIODevice::WriteOnly) || replacement.write(package) != package.size()) {
-        fail();
+QCoro::Task<> UpdateService::replaceExecutable(QTemporaryFile& package, MinisignVerifier::Prehash prehash,
+                                               QString version) {
+    const QString target = settings_.executablePath;
+    const QFileInfo targetInfo(target);
+    // Beside the target, so that the rename over it is one atomic step.
+    ReplacementFile replacement(targetInfo);
+
+    // Copied a piece at a time, and hashed again: what is installed is what was verified.
+    MinisignPrehasher copied;
+    QByteArray piece(qsizetype(pieceSize), Qt::Uninitialized);
+    for (off_t offset = 0;;) {
+        const ssize_t read = ::pread(package.handle(), piece.data(), std::size_t(piece.size()), offset);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            throw Error(QStringLiteral("cannot read %1: %2").arg(package.fileName(), systemError(errno)));
+        }
+        if (read == 0) {
+            break;
+        }
+        const QByteArrayView bytes(piece.constData(), qsizetype(read));
+        copied.add(bytes);
+        if (const int error = writeAll(replacement.descriptor(), bytes)) {
+            throw Error(cannotWrite(target, error));
+        }
+        offset += read;
     }
-    // Whoever could read the old program may run the new one.
-    auto executable = QFileInfo(target).permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                      QFileDevice::ExeOwner | QFileDevice::ExeUser;
-    if (executable.testFlag(QFileDevice::ReadGroup)) {
-        executable |= QFileDevice::ExeGroup;
+    if (copied.finish() != prehash) {
+        throw Error(QStringLiteral("the downloaded package changed before it was installed"));
     }
-    if (executable.testFlag(QFileDevice::ReadOther)) {
-        executable |= QFileDevice::ExeOther;
+    if (::fsync(replacement.descriptor()) != 0) {
+        throw Error(cannotWrite(target, errno));
     }
-    if (!replacement.setPermissions(executable) || !replacement.commit()) {
-        fail();
+    // Closed before it runs: a file open for writing cannot be executed.
+    if (const int error = replacement.close()) {
+        throw Error(cannotWrite(target, error));
+    }
+    if (!QFile::setPermissions(replacement.path(), executablePermissions(target))) {
+        throw Error(QStringLiteral("cannot write %1: cannot make it executable").arg(target));
+    }
+    co_await checkNewProgram(replacement.path(), version);
+
+    if (const int error = replacement.renameOver(target)) {
+        throw Error(cannotWrite(target, error));
+    }
+    if (const int error = flushFolder(targetInfo.absolutePath())) {
+        throw Error(cannotWrite(targetInfo.absolutePath(), error));
+    }
+}
+
+QCoro::Task<> UpdateService::checkNewProgram(QString program, QString version) const {
+    // As a user would ask it, but with no window and nothing to read.
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(environment);
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.setStandardErrorFile(QProcess::nullDevice());
+    probe.setProgram(program);
+    probe.setArguments({QStringLiteral("--version")});
+    probe.start(QIODevice::ReadOnly);
+    // The start is reported as soon as the system has run or refused the file, so this wait is
+    // short; the awaitable form would sit out its whole time on a refused one.
+    if (!probe.waitForStarted(int(settings_.versionAnswerTimeout.count()))) {
+        throw Error(QStringLiteral("the new program does not start: ") + probe.errorString());
+    }
+    if (!co_await qCoro(probe).waitForFinished(settings_.versionAnswerTimeout)) {
+        probe.kill();
+        co_await qCoro(probe).waitForFinished(settings_.versionAnswerTimeout);
+        throw Error(QStringLiteral("the new program does not answer --version"));
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        throw Error(QStringLiteral("the new program fails at --version"));
+    }
+    // "Quorvane Configurator 1.1.0": the version is the last word of the first line.
+    const QString answer = QString::fromUtf8(probe.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+    if (answer.section(u' ', -1) != version) {
+        throw Error(
+            QStringLiteral("the new program is not version %1: it answers \"%2\"").arg(version, answer));
     }
 }
 

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QTemporaryFile;
+
 namespace quorvane::host {
 
 // A newer version that the feed offers for this system.
@@ -43,20 +45,27 @@ public:
     UpdateService& operator=(const UpdateService&) = delete;
 
     // The newer version the feed names, or none when the feed names this version or an older one.
-    // Throws Error when the feed cannot be fetched or read.
+    // Throws Error when the feed cannot be fetched or read, or names a package that is not HTTPS.
     QCoro::Task<std::optional<AvailableUpdate>> check();
 
-    // Downloads the package, verifies its signature against the compiled-in key and only then
-    // replaces the executable with it in one atomic rename. Throws Error on any failure, leaving
-    // the executable as it was and no other file beside it.
+    // Downloads the package to a temporary file, verifies its signature against the compiled-in
+    // key and that the signature's trusted comment names this release
+    // ("quorvane-configurator <version> <platform>"), writes it beside the executable, checks that
+    // it answers --version with the offered version, and only then renames it over the executable.
+    // Throws Error on any failure, leaving the executable as it was and no other file beside it.
     QCoro::Task<> downloadAndInstall(AvailableUpdate update);
 
     // Starts the (new) executable with the arguments this one got.
     void restart() const;
 
+    // Receives a body as it arrives; answers why it cannot take a piece, if it cannot.
+    using BodySink = std::function<std::optional<QString>(QByteArrayView piece)>;
+
 private:
-    QCoro::Task<QByteArray> fetch(QUrl url, std::chrono::milliseconds timeout, qint64 sizeLimit);
-    void replaceExecutable(const QByteArray& package) const;
+    QCoro::Task<> fetch(QUrl url, std::chrono::milliseconds timeout, qint64 sizeLimit, BodySink sink);
+    QCoro::Task<> replaceExecutable(QTemporaryFile& package, MinisignVerifier::Prehash prehash,
+                                    QString version);
+    QCoro::Task<> checkNewProgram(QString program, QString version) const;
 
     UpdateSettings settings_;
     SemanticVersion currentVersion_;

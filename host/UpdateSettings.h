@@ -18,7 +18,7 @@ struct UpdateSettings {
     QUrl feedUrl;
     // The base64 of the minisign public-key file every package must be signed with.
     QByteArray publicKeyBase64;
-    // Trusted besides the system's authorities (tests only; empty in the program).
+    // Trusted on top of the system's authorities (tests only; empty in the program).
     QList<QSslCertificate> extraCaCertificates;
 
     // Whole-transfer limits, and how long a transfer may stall before it is given up.
@@ -27,6 +27,8 @@ struct UpdateSettings {
     std::chrono::milliseconds stallTimeout{std::chrono::seconds(30)};
     qint64 feedSizeLimit = 1024 * 1024;
     qint64 packageSizeLimit = 512 * 1024 * 1024;
+    // How long the new program may take to answer --version before it is judged broken.
+    std::chrono::milliseconds versionAnswerTimeout{std::chrono::seconds(20)};
 
     // Only a newer version than this is offered.
     QString currentVersion;

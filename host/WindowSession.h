@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UpdateService.h"
 #include "WindowGeometry.h"
 
 #include "MainWindow.h"
@@ -14,15 +15,22 @@ namespace quorvane::host {
 // remembered again when it closes.
 class WindowSession {
 public:
-    WindowSession(QSettings& settings, MainWindowParts parts);
+    // `launch` starts the new program of a restart once the window has closed; the program's
+    // starts it detached and ends the event loop.
+    WindowSession(QSettings& settings, MainWindowParts parts, RestartStep launch = restartDetached);
 
     MainWindow& window() { return window_; }
     // Why the stored geometry could not be applied, if it could not.
     const std::optional<QString>& restoreFailure() const { return restoreFailure_; }
 
+    // Restarts into `program`: the window closes as when the user closes it (a held test colour is
+    // released first, the geometry is saved), then `program` is launched with `arguments`.
+    void restartInto(const QString& program, const QStringList& arguments);
+
 private:
     WindowGeometry geometry_;
     MainWindow window_;
+    RestartStep launch_;
     std::optional<QString> restoreFailure_;
 };
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void aNewerVersionIsOfferedInstalledAndRestarted();
     void nothingIsOffered_data();
     void nothingIsOffered();
+    void aFailedInstallShowsTheFailureAndCanBeRetried_data();
     void aFailedInstallShowsTheFailureAndCanBeRetried();
 
 private:
@@ -108,6 +109,9 @@ void UpdateServiceBannerTest::nothingIsOffered_data() {
     QTest::newRow("unreachable server")
         << "1.2.0" << QStringLiteral("https://127.0.0.1:%1/downloads/app/latest.json").arg(closedPort())
         << "^app update check failed: download failed: ";
+    QTest::newRow("plain HTTP package address")
+        << R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"http://127.0.0.1/p","signature":"dW50cnVzdGVk"}}})"
+        << QString() << "^app update check failed: refused a download that is not HTTPS: http://127.0.0.1/p$";
     QTest::newRow("plain HTTP feed address")
         << "1.2.0" << QStringLiteral("http://127.0.0.1/downloads/app/latest.json")
         << "^app update check failed: refused a download that is not HTTPS: http://127.0.0.1/";
@@ -139,18 +143,44 @@ void UpdateServiceBannerTest::nothingIsOffered() {
     QVERIFY(window.banner.isHidden());
 }
 
+void UpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("diagnostic");
+    QTest::newRow("bytes altered") << "altered"
+                                   << "app update install failed: update signature does not verify";
+    QTest::newRow("older release replayed")
+        << "older release"
+        << "app update install failed: update signature is not for quorvane-configurator 1.1.0 linux-x86_64 "
+           "but for \"quorvane-configurator 1.0.3 linux-x86_64\"";
+    QTest::newRow("broken program") << "broken"
+                                    << "app update install failed: the new program fails at --version";
+}
+
 void UpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried() {
+    QFETCH(QString, fault);
+    QFETCH(QString, diagnostic);
     UpdateBench bench;
     QVERIFY(bench.ready());
     bench.publish();
-    QByteArray altered = bench.newBytes;
-    altered[0] = char(altered[0] ^ 0x20);
-    bench.server.serve(packagePath, Served{.body = altered});
+    if (fault == u"altered") {
+        QByteArray altered = bench.newBytes;
+        altered[0] = char(altered[0] ^ 0x20);
+        bench.server.serve(packagePath, Served{.body = altered});
+    } else {
+        // Validly signed, but not what the feed offers, or not working.
+        const QByteArray other =
+            fault == u"broken" ? QByteArray("#!/bin/sh\nexit 1\n") : programOf(QStringLiteral("1.0.3"));
+        const QString version = fault == u"broken" ? QStringLiteral("1.1.0") : QStringLiteral("1.0.3");
+        bench.server.serve(packagePath, Served{.body = other});
+        bench.server.serve(feedPath,
+                           Served{.body = feedDocument(QStringLiteral("1.1.0"), bench.server.url(packagePath),
+                                                       bench.key.sign(other, releaseComment(version)))});
+    }
     Window window(bench);
     window.state.checkOnce();
     QTRY_VERIFY_WITH_TIMEOUT(!window.banner.isHidden(), patience);
 
-    QTest::ignoreMessage(QtWarningMsg, "app update install failed: update signature does not verify");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(diagnostic));
     QTest::mouseClick(window.action(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(window.state.state(), InstallState::Failed, patience);
     QCOMPARE(window.text(), QStringLiteral("The update could not be installed."));
@@ -158,9 +188,20 @@ void UpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried() {
     QVERIFY(window.action()->isEnabled());
     QCOMPARE(readFile(bench.installedProgram), bench.installedBytes);
     QCOMPARE(bench.installFolderEntries(), QStringList{QFileInfo(bench.installedProgram).fileName()});
+    QCOMPARE(bench.temporaryFolderEntries(), QStringList());
     QVERIFY(bench.restarts->isEmpty());
 
-    bench.server.serve(packagePath, Served{.body = bench.newBytes});
+    if (fault != u"altered") {
+        // The offer is bound to what was signed for it: a retry fails the same way.
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(diagnostic));
+        QTest::mouseClick(window.action(), Qt::LeftButton);
+        QCOMPARE(window.state.state(), InstallState::Installing);
+        QTRY_COMPARE_WITH_TIMEOUT(window.state.state(), InstallState::Failed, patience);
+        QCOMPARE(bench.server.requestsFor(packagePath), 2);
+        QCOMPARE(readFile(bench.installedProgram), bench.installedBytes);
+        return;
+    }
+    bench.publish();
     QTest::mouseClick(window.action(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(bench.restarts->size(), 1, patience);
     QCOMPARE(readFile(bench.installedProgram), bench.newBytes);

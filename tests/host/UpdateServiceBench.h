@@ -2,7 +2,8 @@
 
 // Real parts for the application-update tests: a certificate made by openssl, an HTTPS server on
 // loopback that serves what the test puts on it, a minisign key pair with the real minisign tool,
-// and an installed program to replace, all in one temporary folder.
+// and an installed program to replace, all in temporary folders. The programs are small shell
+// scripts that answer --version as the real one does.
 
 #include "UpdateService.h"
 
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -67,6 +70,13 @@ struct Served {
     std::optional<qsizetype> cutAfter;
     // Never answer at all.
     bool silent = false;
+    // No Content-Length: the body ends when the connection closes.
+    bool withoutLength = false;
+    // This many more bytes after the body, made up as the connection takes them, so that the
+    // server itself holds little whatever it sends.
+    qint64 generated = 0;
+    // Keep the connection open after the last byte: a server that stalls.
+    bool keepOpen = false;
 };
 
 // An HTTPS server on 127.0.0.1 with a certificate of its own, answering GET requests from a table.
@@ -105,6 +115,15 @@ public:
     void serve(const QString& path, Served answer) { routes_.insert(path, std::move(answer)); }
     // How many requests came for `path`.
     int requestsFor(const QString& path) const { return requests_.value(path); }
+    // Closes the connections kept open after their last byte.
+    void endStalledAnswers() {
+        for (const QPointer<QTcpSocket>& socket : std::as_const(stalled_)) {
+            if (socket) {
+                socket->disconnectFromHost();
+            }
+        }
+        stalled_.clear();
+    }
 
 private:
     void accept() {
@@ -130,18 +149,49 @@ private:
             return;
         }
         QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                              (answer.status == 200 ? " OK" : " Not Found") +
-                              "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
-                              "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+                              (answer.status == 200 ? " OK" : " Not Found") + "\r\n";
+        if (!answer.withoutLength) {
+            response +=
+                "Content-Length: " + QByteArray::number(answer.body.size() + answer.generated) + "\r\n";
+        }
+        response += "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
         response += answer.cutAfter ? answer.body.left(*answer.cutAfter) : answer.body;
         socket->write(response);
-        socket->disconnectFromHost();
+        if (answer.keepOpen) {
+            stalled_.append(socket);
+        }
+        auto* tls = qobject_cast<QSslSocket*>(socket);
+        if (answer.generated == 0 || !tls) {
+            if (!answer.keepOpen) {
+                socket->disconnectFromHost();
+            }
+            return;
+        }
+        // A little at a time, as the client takes it.
+        auto remaining = std::make_shared<qint64>(answer.generated);
+        const auto feed = [tls, remaining, keepOpen = answer.keepOpen] {
+            constexpr qint64 chunk = 256 * 1024;
+            while (*remaining > 0 && tls->bytesToWrite() + tls->encryptedBytesToWrite() < 4 * chunk) {
+                const qint64 size = std::min(chunk, *remaining);
+                tls->write(QByteArray(qsizetype(size), 'q'));
+                *remaining -= size;
+            }
+            if (*remaining == 0) {
+                *remaining = -1;
+                if (!keepOpen) {
+                    tls->disconnectFromHost();
+                }
+            }
+        };
+        QObject::connect(tls, &QSslSocket::encryptedBytesWritten, tls, feed);
+        feed();
     }
 
     QSslServer server_;
     QSslCertificate certificate_;
     QHash<QString, Served> routes_;
     QHash<QString, int> requests_;
+    QList<QPointer<QTcpSocket>> stalled_;
     bool ready_ = false;
 };
 
@@ -162,8 +212,8 @@ public:
     // The form the program compiles in: base64 of the public-key file.
     QByteArray publicKeyBase64() const { return readFile(publicKeyPath_).toBase64(); }
 
-    // The .minisig file of `bytes`, prehashed unless `legacy`.
-    QByteArray sign(const QByteArray& bytes, bool legacy = false) const {
+    // The .minisig file of `bytes` with `trustedComment`, prehashed unless `legacy`.
+    QByteArray sign(const QByteArray& bytes, const QString& trustedComment, bool legacy = false) const {
         const QString message = QDir(folder_).filePath(QStringLiteral("to-sign"));
         const QString signature = message + QStringLiteral(".minisig");
         QStringList arguments{QStringLiteral("-S"),
@@ -174,7 +224,7 @@ public:
                               QStringLiteral("-x"),
                               signature,
                               QStringLiteral("-t"),
-                              QStringLiteral("quorvane test release")};
+                              trustedComment};
         if (legacy) {
             arguments.append(QStringLiteral("-l"));
         }
@@ -192,6 +242,48 @@ private:
     QString publicKeyPath_;
     QString secretKeyPath_;
     bool ready_ = false;
+};
+
+// The trusted comment a release of `version` for `platform` is signed with.
+inline QString releaseComment(const QString& version,
+                              const QString& platform = QStringLiteral("linux-x86_64")) {
+    return QStringLiteral("quorvane-configurator %1 %2").arg(version, platform);
+}
+
+// A program that answers --version as the configurator of `version` does, padded with comment
+// lines to at least `size` bytes. It refuses to answer when it would open a window.
+inline QByteArray programOf(const QString& version, qsizetype size = 0) {
+    QByteArray script =
+        "#!/bin/sh\n[ \"$1\" = --version ] || exit 3\n[ \"$QT_QPA_PLATFORM\" = offscreen ] || exit 4\n"
+        "echo 'Quorvane Configurator " +
+        version.toUtf8() + "'\n";
+    while (script.size() < size) {
+        script += "# " + QByteArray(76, '-') + "\n";
+    }
+    return script;
+}
+
+// Sets an environment variable for as long as it lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : name_(name)
+        , before_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment() {
+        if (before_) {
+            qputenv(name_, *before_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<QByteArray> before_;
 };
 
 // The feed document as the service reads it.
@@ -221,6 +313,9 @@ struct UpdateBench {
 
     QTemporaryDir workspace;
     QTemporaryDir installFolder;
+    // The system's temporary folder while the bench lives, to see what is left in it.
+    QTemporaryDir temporaryFolder;
+    ScopedEnvironment temporaryFolderSetting{"TMPDIR", temporaryFolder.path().toLocal8Bit()};
     LoopbackHttpsServer server{workspace.path()};
     MinisignKey key{workspace.path(), QStringLiteral("release")};
     QString installedProgram = installFolder.filePath(QStringLiteral("quorvane-configurator"));
@@ -228,14 +323,12 @@ struct UpdateBench {
     QByteArray newBytes;
     std::shared_ptr<QList<RestartRequest>> restarts = std::make_shared<QList<RestartRequest>>();
 
-    // Installs a copy of `true` as the running program; the package is a copy of `false`, so the
-    // replaced program can be told apart by running it.
+    // Installs the running program, version 1.0.4; the package is 1.1.0 until published otherwise.
     bool ready() {
-        installedBytes = readFile(QStandardPaths::findExecutable(QStringLiteral("true")));
-        newBytes = readFile(QStandardPaths::findExecutable(QStringLiteral("false")));
-        return workspace.isValid() && installFolder.isValid() && server.ready() && key.ready() &&
-               !installedBytes.isEmpty() && !newBytes.isEmpty() && installedBytes != newBytes &&
-               writeFile(installedProgram, installedBytes) &&
+        installedBytes = programOf(QStringLiteral("1.0.4"));
+        newBytes = programOf(QStringLiteral("1.1.0"));
+        return workspace.isValid() && installFolder.isValid() && temporaryFolder.isValid() &&
+               server.ready() && key.ready() && writeFile(installedProgram, installedBytes) &&
                QFile::setPermissions(installedProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                            QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
@@ -263,17 +356,21 @@ struct UpdateBench {
         };
     }
 
-    // Publishes `version` with the new program, signed by the bench's key.
+    // Publishes `version` with a new program of that version, signed by the bench's key for it.
     void publish(const QString& version = QStringLiteral("1.1.0")) {
+        newBytes = programOf(version);
         server.serve(QString::fromLatin1(packagePath), Served{.body = newBytes});
         server.serve(QString::fromLatin1(feedPath),
                      Served{.body = feedDocument(version, server.url(QString::fromLatin1(packagePath)),
-                                                 key.sign(newBytes))});
+                                                 key.sign(newBytes, releaseComment(version)))});
     }
 
     // The names in the install folder, to see that nothing was left behind.
     QStringList installFolderEntries() const {
         return QDir(installFolder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QStringList temporaryFolderEntries() const {
+        return QDir(temporaryFolder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
 

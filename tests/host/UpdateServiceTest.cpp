@@ -7,6 +7,12 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 using namespace quorvane;
 using namespace quorvane::host;
 using namespace quorvane::testing;
@@ -32,6 +38,10 @@ private Q_SLOTS:
     void installReplacesTheProgramAndRestarts();
     void failedInstallsLeaveTheProgramAlone_data();
     void failedInstallsLeaveTheProgramAlone();
+    void thePackageIsStreamedToATemporaryFile();
+    void memoryStaysFlatWhateverTheServerSends();
+    void writeFailuresSayWhy_data();
+    void writeFailuresSayWhy();
     void installCanBeRetriedAfterAFailure();
     void refusesAMalformedPublicKey();
     void compiledInSettingsAreUsable();
@@ -122,6 +132,11 @@ void UpdateServiceTest::failedChecks_data() {
         << "refused a download that is not HTTPS";
     QTest::newRow("file address") << good << QStringLiteral("file:///etc/hostname") << true << qint64(0)
                                   << false << "refused a download that is not HTTPS";
+    QTest::newRow("plain HTTP package address")
+        << QByteArray(
+               R"({"version":"1.1.0","platforms":{"linux-x86_64":{"url":"http://127.0.0.1/p","signature":"dW50cnVzdGVk"}}})")
+        << defaults << true << qint64(0) << false
+        << "refused a download that is not HTTPS: http://127.0.0.1/p";
     QTest::newRow("untrusted certificate")
         << good << defaults << false << qint64(0) << false << "download failed";
 }
@@ -161,19 +176,38 @@ void UpdateServiceTest::failedChecks() {
 
 void UpdateServiceTest::installReplacesTheProgramAndRestarts_data() {
     QTest::addColumn<bool>("legacySignature");
-    QTest::newRow("prehashed signature") << false;
-    QTest::newRow("legacy signature") << true;
+    QTest::addColumn<bool>("realProgram"); // the configurator itself as the package
+    QTest::newRow("prehashed signature") << false << false;
+    QTest::newRow("legacy signature") << true << false;
+    QTest::newRow("the configurator itself") << false << true;
 }
 
 void UpdateServiceTest::installReplacesTheProgramAndRestarts() {
     QFETCH(bool, legacySignature);
+    QFETCH(bool, realProgram);
     UpdateBench bench;
     QVERIFY(bench.ready());
-    bench.publish();
+    UpdateSettings settings = bench.settings();
+    QString version = QStringLiteral("1.1.0");
+    if (realProgram) {
+        // It answers --version with its own version, so it must be offered as that one.
+        const QString configurator = qEnvironmentVariable("QUORVANE_CONFIGURATOR");
+        if (configurator.isEmpty()) {
+            QSKIP("QUORVANE_CONFIGURATOR names no configurator to install (ctest sets it)");
+        }
+        bench.newBytes = readFile(configurator);
+        QVERIFY(!bench.newBytes.isEmpty());
+        version = QStringLiteral("1.0.4");
+        settings.currentVersion = QStringLiteral("1.0.3");
+    }
+    bench.server.serve(packagePath, Served{.body = bench.newBytes});
     bench.server.serve(feedPath,
-                       Served{.body = feedDocument(QStringLiteral("1.1.0"), bench.server.url(packagePath),
-                                                   bench.key.sign(bench.newBytes, legacySignature))});
-    UpdateService service(bench.settings(), bench.restartStep());
+                       Served{.body = feedDocument(
+                                  version, bench.server.url(packagePath),
+                                  bench.key.sign(bench.newBytes, releaseComment(version), legacySignature))});
+    UpdateService service(settings, bench.restartStep());
+    // The new program is asked without a window, whatever display this one has.
+    const ScopedEnvironment display("QT_QPA_PLATFORM", "xcb");
 
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
@@ -184,8 +218,18 @@ void UpdateServiceTest::installReplacesTheProgramAndRestarts() {
 
     QCOMPARE(readFile(bench.installedProgram), bench.newBytes);
     QCOMPARE(bench.installFolderEntries(), QStringList{QFileInfo(bench.installedProgram).fileName()});
-    // The replacement is a working program: `false` where `true` was.
-    QCOMPARE(QProcess::execute(bench.installedProgram, {}), 1);
+    QCOMPARE(bench.temporaryFolderEntries(), QStringList());
+    // The replacement is a working program of the new version.
+    QProcess replaced;
+    replaced.setStandardInputFile(QProcess::nullDevice());
+    replaced.setProcessEnvironment([] {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }());
+    replaced.start(bench.installedProgram, {QStringLiteral("--version")});
+    QVERIFY(replaced.waitForFinished(patience));
+    QCOMPARE(replaced.readAllStandardOutput().trimmed(), "Quorvane Configurator " + version.toUtf8());
     QVERIFY(bench.restarts->isEmpty());
 
     service.restart();
@@ -199,6 +243,8 @@ void UpdateServiceTest::failedInstallsLeaveTheProgramAlone_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("failure"); // the start of the error's message
 
+    const QString notForThisRelease =
+        QStringLiteral("update signature is not for quorvane-configurator 1.1.0 linux-x86_64");
     QTest::newRow("bytes altered") << "altered"
                                    << "update signature does not verify";
     QTest::newRow("signed by another key") << "other key"
@@ -209,12 +255,25 @@ void UpdateServiceTest::failedInstallsLeaveTheProgramAlone_data() {
                                              << "update trusted comment does not verify";
     QTest::newRow("signature file cut short") << "short signature"
                                               << "malformed update signature";
+    QTest::newRow("older release replayed") << "older release" << notForThisRelease;
+    QTest::newRow("another platform's package") << "other platform" << notForThisRelease;
+    QTest::newRow("comment without the platform") << "no platform" << notForThisRelease;
+    QTest::newRow("comment with more after it") << "longer comment" << notForThisRelease;
+    QTest::newRow("free-form comment") << "free comment" << notForThisRelease;
+    QTest::newRow("program of another version") << "answers another version"
+                                                << "the new program is not version 1.1.0";
+    QTest::newRow("program failing at --version") << "fails to answer"
+                                                  << "the new program fails at --version";
+    QTest::newRow("program never answering") << "never answers"
+                                             << "the new program does not answer --version";
+    QTest::newRow("not a program") << "not a program"
+                                   << "the new program does not start";
     QTest::newRow("truncated download") << "truncated"
                                         << "download failed";
     QTest::newRow("package larger than its limit") << "too large"
                                                    << "download too large";
-    QTest::newRow("plain HTTP package address") << "http"
-                                                << "refused a download that is not HTTPS";
+    QTest::newRow("endless package without a length") << "endless"
+                                                      << "download too large";
     QTest::newRow("package missing") << "missing"
                                      << "download failed";
 }
@@ -225,31 +284,59 @@ void UpdateServiceTest::failedInstallsLeaveTheProgramAlone() {
     UpdateBench bench;
     QVERIFY(bench.ready());
     QByteArray served = bench.newBytes;
-    QByteArray signature = bench.key.sign(bench.newBytes);
+    QString comment = releaseComment(QStringLiteral("1.1.0"));
     QUrl packageUrl = bench.server.url(packagePath);
     UpdateSettings settings = bench.settings();
-    Served package{.body = served};
+    std::optional<QByteArray> signatureFile;
+    Served package;
 
-    if (fault == u"altered") {
-        package.body[package.body.size() / 2] = char(package.body[package.body.size() / 2] ^ 0x01);
-    } else if (fault == u"other key") {
+    if (fault == u"other key") {
         const MinisignKey other(bench.workspace.path(), QStringLiteral("other"));
         QVERIFY(other.ready());
-        signature = other.sign(bench.newBytes);
+        signatureFile = other.sign(served, comment);
     } else if (fault == u"other file") {
-        signature = bench.key.sign(bench.installedBytes);
-    } else if (fault == u"comment") {
-        signature.replace("trusted comment: quorvane test release", "trusted comment: quorvane test releasf");
-    } else if (fault == u"short signature") {
-        signature = signature.left(signature.indexOf("trusted comment:"));
+        signatureFile = bench.key.sign(bench.installedBytes, comment);
+    } else if (fault == u"older release") {
+        // A genuine older release, offered as the newer one.
+        served = programOf(QStringLiteral("1.0.3"));
+        comment = releaseComment(QStringLiteral("1.0.3"));
+    } else if (fault == u"other platform") {
+        comment = releaseComment(QStringLiteral("1.1.0"), QStringLiteral("darwin-aarch64"));
+    } else if (fault == u"no platform") {
+        comment = QStringLiteral("quorvane-configurator 1.1.0");
+    } else if (fault == u"longer comment") {
+        comment += QStringLiteral(" hotfix");
+    } else if (fault == u"free comment") {
+        comment = QStringLiteral("timestamp:1764579600\tfile:quorvane-configurator\thashed");
+    } else if (fault == u"answers another version") {
+        served = programOf(QStringLiteral("1.0.3"));
+    } else if (fault == u"fails to answer") {
+        served = "#!/bin/sh\necho 'Quorvane Configurator 1.1.0'\nexit 1\n";
+    } else if (fault == u"never answers") {
+        served = "#!/bin/sh\nexec sleep 600\n";
+        settings.versionAnswerTimeout = std::chrono::milliseconds(500);
+    } else if (fault == u"not a program") {
+        served = "Quorvane Configurator 1.1.0\n";
     } else if (fault == u"truncated") {
         package.cutAfter = served.size() / 2;
     } else if (fault == u"too large") {
         settings.packageSizeLimit = served.size() - 1;
-    } else if (fault == u"http") {
-        packageUrl.setScheme(QStringLiteral("http"));
+    } else if (fault == u"endless") {
+        package.withoutLength = true;
+        package.generated = 64 * 1024 * 1024;
+        settings.packageSizeLimit = 1024 * 1024;
     } else if (fault == u"missing") {
         packageUrl.setPath(QStringLiteral("/downloads/app/nothing-here"));
+    }
+    QByteArray signature = signatureFile.value_or(bench.key.sign(served, comment));
+    package.body = served;
+    if (fault == u"altered") {
+        package.body[package.body.size() / 2] = char(package.body[package.body.size() / 2] ^ 0x01);
+    } else if (fault == u"comment") {
+        signature.replace("trusted comment: quorvane-configurator 1.1.0 linux-x86_64",
+                          "trusted comment: quorvane-configurator 1.1.1 linux-x86_64");
+    } else if (fault == u"short signature") {
+        signature = signature.left(signature.indexOf("trusted comment:"));
     }
     QVERIFY(!signature.isEmpty());
     bench.server.serve(packagePath, package);
@@ -269,14 +356,188 @@ void UpdateServiceTest::failedInstallsLeaveTheProgramAlone() {
     QCOMPARE(readFile(bench.installedProgram), bench.installedBytes);
     QCOMPARE(QFileInfo(bench.installedProgram).permissions(), permissionsBefore);
     QCOMPARE(bench.installFolderEntries(), QStringList{QFileInfo(bench.installedProgram).fileName()});
+    QCOMPARE(bench.temporaryFolderEntries(), QStringList());
     QVERIFY(bench.restarts->isEmpty());
+}
+
+// The package goes to a file in the system's temporary folder as it arrives, not into memory.
+void UpdateServiceTest::thePackageIsStreamedToATemporaryFile() {
+    UpdateBench bench;
+    QVERIFY(bench.ready());
+    constexpr qint64 sent = 3 * 1024 * 1024;
+    bench.server.serve(packagePath, Served{.withoutLength = true, .generated = sent, .keepOpen = true});
+    bench.server.serve(feedPath,
+                       Served{.body = feedDocument(
+                                  QStringLiteral("1.1.0"), bench.server.url(packagePath),
+                                  bench.key.sign(bench.newBytes, releaseComment(QStringLiteral("1.1.0"))))});
+    UpdateService service(bench.settings(), bench.restartStep());
+    const auto checked = outcomeOf(service.check());
+    QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
+    QVERIFY2(checked->succeeded() && checked->value->has_value(), checked->describe());
+
+    const auto installed = outcomeOf(service.downloadAndInstall(**checked->value));
+    // Everything sent so far is on disk while the server still holds the connection open.
+    const auto downloadedSoFar = [&bench] {
+        const QStringList entries = bench.temporaryFolderEntries();
+        return entries.size() == 1
+                   ? QFileInfo(QDir(bench.temporaryFolder.path()).filePath(entries.first())).size()
+                   : qint64(-1);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(downloadedSoFar(), sent, patience);
+    QVERIFY(!installed->done);
+    QCOMPARE(bench.installFolderEntries(), QStringList{QFileInfo(bench.installedProgram).fileName()});
+
+    // The body ends with the connection; it is not the signed program.
+    bench.server.endStalledAnswers();
+    QTRY_VERIFY_WITH_TIMEOUT(installed->done, patience);
+    QVERIFY2(installed->failure && installed->failure->startsWith(u"update signature does not verify"),
+             installed->describe());
+    QCOMPARE(bench.temporaryFolderEntries(), QStringList());
+    QCOMPARE(readFile(bench.installedProgram), bench.installedBytes);
+}
+
+namespace {
+
+// A figure of this process's /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
+qint64 statusKiB(QByteArrayView field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field) && line.size() > field.size() && line[field.size()] == ':') {
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// A package without a length, far larger than the memory the download may take, within the size
+// limit: the peak resident size of the process hardly moves.
+void UpdateServiceTest::memoryStaysFlatWhateverTheServerSends() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer keeps freed memory in quarantine, so the resident size says nothing here");
+#endif
+    UpdateBench bench;
+    QVERIFY(bench.ready());
+    constexpr qint64 sent = 192 * 1024 * 1024;
+    bench.server.serve(packagePath, Served{.withoutLength = true, .generated = sent});
+    bench.server.serve(feedPath,
+                       Served{.body = feedDocument(
+                                  QStringLiteral("1.1.0"), bench.server.url(packagePath),
+                                  bench.key.sign(bench.newBytes, releaseComment(QStringLiteral("1.1.0"))))});
+    UpdateService service(bench.settings(), bench.restartStep());
+    const auto checked = outcomeOf(service.check());
+    QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
+    QVERIFY2(checked->succeeded() && checked->value->has_value(), checked->describe());
+
+    // Writing 5 resets the peak ("VmHWM") to the present resident size.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1 || !clearRefs.flush()) {
+        QSKIP("the peak resident size cannot be reset here (/proc/self/clear_refs)");
+    }
+    const qint64 before = statusKiB("VmRSS");
+    const auto installed = outcomeOf(service.downloadAndInstall(**checked->value));
+    QTRY_VERIFY_WITH_TIMEOUT(installed->done, 4 * patience);
+    const qint64 peak = statusKiB("VmHWM");
+    QVERIFY(before > 0 && peak > 0);
+    QVERIFY2(installed->failure && installed->failure->startsWith(u"update signature does not verify"),
+             installed->describe());
+    qInfo("peak resident growth while %lld MiB arrived: %lld KiB", sent / (1024 * 1024), peak - before);
+    QVERIFY2(peak - before < 32 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(peak - before)));
+}
+
+namespace {
+
+// A tmpfs of `size` KiB mounted over `folder` while it lives; needs root.
+class SmallFilesystem {
+public:
+    SmallFilesystem(const QString& folder, int sizeKiB)
+        : folder_(folder.toLocal8Bit()) {
+        const QByteArray options = "size=" + QByteArray::number(sizeKiB) + "k,mode=0755";
+        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
+        if (!mounted_) {
+            reason_ = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    ~SmallFilesystem() {
+        if (mounted_) {
+            ::umount2(folder_.constData(), MNT_DETACH);
+        }
+    }
+    SmallFilesystem(const SmallFilesystem&) = delete;
+    SmallFilesystem& operator=(const SmallFilesystem&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const QString& reason() const { return reason_; }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+    QString reason_;
+};
+
+} // namespace
+
+void UpdateServiceTest::writeFailuresSayWhy_data() {
+    QTest::addColumn<bool>("programFolderFull"); // else the temporary folder is
+    QTest::newRow("the program's folder is full") << true;
+    QTest::newRow("the temporary folder is full") << false;
+}
+
+void UpdateServiceTest::writeFailuresSayWhy() {
+    QFETCH(bool, programFolderFull);
+    if (::geteuid() != 0) {
+        QSKIP("a full disk is simulated with a small tmpfs, which only root may mount");
+    }
+    QTemporaryDir programFolder; // before the bench, so not in its temporary folder
+    UpdateBench bench;
+    QVERIFY(bench.ready());
+    QVERIFY(programFolder.isValid());
+    const SmallFilesystem full(programFolderFull ? programFolder.path() : bench.temporaryFolder.path(), 64);
+    if (!full.mounted()) {
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + full.reason()));
+    }
+    UpdateSettings settings = bench.settings();
+    if (programFolderFull) {
+        settings.executablePath = programFolder.filePath(QStringLiteral("quorvane-configurator"));
+        QVERIFY(writeFile(settings.executablePath, bench.installedBytes));
+        QVERIFY(QFile::setPermissions(settings.executablePath, QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner));
+    }
+    // Larger than the small filesystem.
+    bench.newBytes = programOf(QStringLiteral("1.1.0"), 256 * 1024);
+    bench.server.serve(packagePath, Served{.body = bench.newBytes});
+    bench.server.serve(feedPath,
+                       Served{.body = feedDocument(
+                                  QStringLiteral("1.1.0"), bench.server.url(packagePath),
+                                  bench.key.sign(bench.newBytes, releaseComment(QStringLiteral("1.1.0"))))});
+    UpdateService service(settings, bench.restartStep());
+    const auto checked = outcomeOf(service.check());
+    QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
+    QVERIFY2(checked->succeeded() && checked->value->has_value(), checked->describe());
+    const auto installed = outcomeOf(service.downloadAndInstall(**checked->value));
+    QTRY_VERIFY_WITH_TIMEOUT(installed->done, patience);
+
+    QVERIFY2(installed->failure, "the installation did not fail");
+    QVERIFY2(installed->failure->startsWith(u"cannot write ") &&
+                 installed->failure->endsWith(u": No space left on device"),
+             qPrintable(*installed->failure));
+    QCOMPARE(readFile(settings.executablePath), bench.installedBytes);
+    QCOMPARE(QDir(QFileInfo(settings.executablePath).path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("quorvane-configurator")});
+    QCOMPARE(bench.temporaryFolderEntries(), QStringList());
 }
 
 void UpdateServiceTest::installCanBeRetriedAfterAFailure() {
     UpdateBench bench;
     QVERIFY(bench.ready());
     bench.publish();
-    bench.server.serve(packagePath, Served{.body = bench.newBytes, .cutAfter = 100});
+    bench.server.serve(packagePath, Served{.body = bench.newBytes, .cutAfter = 20});
     UpdateService service(bench.settings(), bench.restartStep());
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
