@@ -87,6 +87,11 @@
         <source>Could not update to v{version}: {reason}. The device is still running its previous firmware and is safe to use.</source>
         <translation>Could not update to v{version}: {reason}. The device is still running its previous firmware and is safe to use.</translation>
     </message>
+    <message id="updateKeptPrevious">
+        <source>The update to v{version} did not take: the device restarted with its previous firmware v{previous}. It is safe to use.</source>
+        <extracomment>Firmware card, in place of updateFailed, when the device came back from the update's restart running its previous firmware.</extracomment>
+        <translation>The update to v{version} did not take: the device restarted with its previous firmware v{previous}. It is safe to use.</translation>
+    </message>
     <message id="updatingFirmware">
         <source>Updating firmware to v{version}</source>
         <extracomment>Overlay heading when the built-in image has a version.</extracomment>

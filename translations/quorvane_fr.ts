@@ -87,6 +87,11 @@
         <source>Could not update to v{version}: {reason}. The device is still running its previous firmware and is safe to use.</source>
         <translation>Mise à jour vers la v{version} impossible : {reason}. L'appareil utilise toujours son firmware précédent et reste utilisable.</translation>
     </message>
+    <message id="updateKeptPrevious">
+        <source>The update to v{version} did not take: the device restarted with its previous firmware v{previous}. It is safe to use.</source>
+        <extracomment>Firmware card, in place of updateFailed, when the device came back from the update's restart running its previous firmware.</extracomment>
+        <translation>La mise à jour vers la v{version} n'a pas pris : l'appareil a redémarré avec son firmware précédent v{previous}. Il reste utilisable.</translation>
+    </message>
     <message id="updatingFirmware">
         <source>Updating firmware to v{version}</source>
         <extracomment>Overlay heading when the built-in image has a version.</extracomment>

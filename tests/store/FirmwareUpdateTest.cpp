@@ -3,6 +3,7 @@
 #include "TaskOutcome.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -239,18 +240,85 @@ private Q_SLOTS:
         QVERIFY(!store.busy());
     }
 
+    // An indicator that drops off the link once it has accepted the image, before its answer to
+    // "fw install" arrives, is restarting into the new image: the store waits for it and confirms it
+    // as after an answered install, with no banner and no failure.
+    void restartsBeforeAnsweringInstall_data() {
+        QTest::addColumn<QString>("dropsAfter");
+        QTest::addColumn<int>("delay"); // ms after the command is heard
+        QTest::newRow("right after fw end") << QStringLiteral("fw end") << 5;
+        QTest::newRow("while answering fw install") << QStringLiteral("fw install") << 0;
+    }
+
+    void restartsBeforeAnsweringInstall() {
+        QFETCH(QString, dropsAfter);
+        QFETCH(int, delay);
+        UpdateRig rig;
+        auto& indicator = rig.indicator();
+        auto* transport = rig.rig.transport;
+        QObject context;
+        indicator.override = [&](const QString& command) -> std::optional<Answer> {
+            if (command == dropsAfter) {
+                QTimer::singleShot(delay, &context, [&] {
+                    indicator.runningVersion = QStringLiteral("1.0.1");
+                    transport->signalClosed(QStringLiteral("/dev/ttyACM0 disconnected: device rebooted"));
+                });
+            }
+            return command == QStringLiteral("fw install") ? std::optional(Answer::silence()) : std::nullopt;
+        };
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        auto& store = rig.store();
+        QCOMPARE(store.updateFailure(), std::nullopt);
+        QCOMPARE(store.update()->phase, UpdatePhase::Done);
+        QCOMPARE(store.state(), ConnectionState::Connected);
+        QCOMPARE(store.firmware()->running.version, QStringLiteral("1.0.1"));
+        QCOMPARE(indicator.count(QStringLiteral("fw confirm")), 1);
+        QCOMPARE(store.error(), std::nullopt);
+        QVERIFY(!store.expectingReboot());
+        QCOMPARE(store.updateDecision().kind, UpdateKind::Current);
+    }
+
+    // A failure shown for the indicator never says it kept its previous firmware while the status
+    // read from it says it runs the new one.
+    void failureGivesWayToTheStatusRead() {
+        UpdateRig rig;
+        rig.indicator().comesBack = false;
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
+        auto& store = rig.store();
+        QVERIFY(store.updateFailure().has_value());
+
+        // It came back after all, later, running the new image.
+        rig.rig.transport->setOpenFailure(std::nullopt);
+        QVERIFY(rig.connect());
+        QCOMPARE(store.firmware()->running.version, QStringLiteral("1.0.1"));
+        QCOMPARE(store.updateFailure(), std::nullopt);
+    }
+
+    // The indicator came back from the restart on its previous image: the update failed, says so
+    // with the version it kept, is not confirmed, and is not tried again until the user retries.
     void comesBackOnTheOldVersion() {
         UpdateRig rig;
         rig.indicator().installs.reset();
         QVERIFY(rig.connect());
         QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
         auto& store = rig.store();
-        QCOMPARE(store.update()->phase, UpdatePhase::Done);
+        QCOMPARE(store.update(), std::nullopt);
+        QCOMPARE(store.updateFailure(),
+                 std::optional(
+                     UpdateFailure{QStringLiteral("1.0.1"),
+                                   QStringLiteral("the device restarted with its previous firmware v0.0.9"),
+                                   QStringLiteral("0.0.9")}));
+        QCOMPARE(store.state(), ConnectionState::Connected);
+        QCOMPARE(rig.indicator().count(QStringLiteral("fw confirm")), 0);
         QCOMPARE(store.updateDecision().kind, UpdateKind::Update);
+        QVERIFY(!store.busy());
         QTRY_VERIFY_WITH_TIMEOUT(rig.indicator().count(QStringLiteral("battery")) >= 10, patience);
         QCOMPARE(rig.count(QStringLiteral("fw begin")), 1);
 
         store.retryUpdate();
+        QCOMPARE(store.updateFailure(), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(rig.count(QStringLiteral("fw begin")), 2, patience);
         QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
     }

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QSettings>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace quorvane::testing {
 
 SimulatorProcess::SimulatorProcess() {
@@ -10,6 +14,8 @@ SimulatorProcess::SimulatorProcess() {
                      [this] { output += process.readAllStandardOutput(); });
     QObject::connect(&process, &QProcess::readyReadStandardError,
                      [this] { notes += process.readAllStandardError(); });
+    // Gone with the test even when the test crashes, so that no terminal is left served.
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 SimulatorProcess::~SimulatorProcess() {

@@ -368,6 +368,59 @@ private Q_SLOTS:
             shownLines(panel).contains(QStringLiteral("Up to date — nothing to install.")), patience);
     }
 
+    // An update that did not take: the indicator came back from the restart on its previous image.
+    // The card says so, in the failure colour, with the version it kept and a retry; saved in both
+    // themes and languages (firmware-kept-*.png) for a look.
+    void updateThatDidNotTake_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        const auto english =
+            QStringLiteral("(bad) The update to v1.0.1 did not take: the device restarted with its "
+                           "previous firmware v0.0.9. It is safe to use.");
+        const auto french =
+            QStringLiteral("(bad) La mise à jour vers la v1.0.1 n'a pas pris : l'appareil a "
+                           "redémarré avec son firmware précédent v0.0.9. Il reste utilisable.");
+        QTest::newRow("light-en") << "light"
+                                  << "en" << english;
+        QTest::newRow("dark-en") << "dark"
+                                 << "en" << english;
+        QTest::newRow("light-fr") << "light"
+                                  << "fr" << french;
+        QTest::newRow("dark-fr") << "dark"
+                                 << "fr" << french;
+    }
+
+    void updateThatDidNotTake() {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        applyTheme(*qApp, theme);
+        const MessageCatalogue catalogue(language);
+        catalogue.install();
+        Rig rig(std::nullopt, true);
+        rig.indicator().hasFirmwareStatus = true;
+        rig.indicator().override = {};
+        QWidget page;
+        page.setLocale(catalogue.numberLocale());
+        page.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&page);
+        auto* panel = new FirmwarePanel(rig.store(), &page);
+        layout->addWidget(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.imageLoaded(), patience);
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(rig.store().updateFailure().has_value() && !rig.store().busy(), patience);
+        const auto lines = shownLines(*panel);
+        QVERIFY2(lines.contains(text), qPrintable(lines.join(u'\n')));
+        auto* retry = panel->findChild<Button*>(QStringLiteral("retryUpdate"));
+        QVERIFY(retry->isVisibleTo(panel) && retry->isEnabled());
+        QCOMPARE(lines.at(lines.indexOf(text) + 1), u'[' + retry->text() + u']');
+        page.resize(560, page.heightForWidth(560) > 0 ? page.heightForWidth(560) : page.sizeHint().height());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(testing::savePicture(page.grab().toImage(), QStringLiteral("firmware-kept")));
+    }
+
     // The card in two states (a trial on the development key; a failed update), in both themes and
     // languages and at two window widths, saved into the build folder (firmware-*.png) for a look.
     void pictures_data() { testing::addPictureRows({QStringLiteral("trial"), QStringLiteral("failed")}); }

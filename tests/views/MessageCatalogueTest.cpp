@@ -99,6 +99,12 @@ void MessageCatalogueTest::everyMessageInBothLanguages_data() {
                                   << QStringLiteral(
                                          "Mise à jour vers la v{version} impossible : {reason}. L'appareil "
                                          "utilise toujours son firmware précédent et reste utilisable.");
+    QTest::newRow("updateKeptPrevious")
+        << QByteArray("updateKeptPrevious")
+        << QStringLiteral("The update to v{version} did not take: the device restarted with its previous "
+                          "firmware v{previous}. It is safe to use.")
+        << QStringLiteral("La mise à jour vers la v{version} n'a pas pris : l'appareil a redémarré avec son "
+                          "firmware précédent v{previous}. Il reste utilisable.");
     QTest::newRow("updatingFirmware")
         << QByteArray("updatingFirmware") << QStringLiteral("Updating firmware to v{version}")
         << QStringLiteral("Mise à jour du firmware vers la v{version}");

@@ -24,6 +24,8 @@ QString systemError(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+constexpr std::chrono::milliseconds replyReadPause{150};
+
 void setFlags(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
@@ -59,6 +61,11 @@ void PtyServer::start() {
         throw Error(QStringLiteral("%1 exists and is not a symbolic link").arg(linkPath_));
     }
     serveTerminal();
+}
+
+void PtyServer::unplugAt(UnplugRule rule) {
+    unplugRule_ = std::move(rule);
+    namedLines_ = 0;
 }
 
 void PtyServer::serveTerminal() {
@@ -105,6 +112,7 @@ void PtyServer::clientArrived() {
     clientPresent_ = true;
     decoder_.resetState();
     outbox_.clear();
+    clientLine_.clear();
     Q_EMIT note(QStringLiteral("client connected"));
     indicator_.open(QStringLiteral("MOCK0"));
     readable_->setEnabled(true);
@@ -117,7 +125,7 @@ void PtyServer::readFromClient() {
     while (clientPresent_) {
         const auto count = ::read(controller_, buffer.data(), buffer.size());
         if (count > 0) {
-            indicator_.write(decoder_(QByteArrayView(buffer.data(), count)));
+            takeFromClient(decoder_(QByteArrayView(buffer.data(), count)));
             continue;
         }
         if (count < 0 && errno == EINTR) {
@@ -130,6 +138,47 @@ void PtyServer::readFromClient() {
         clientLeft();
         return;
     }
+}
+
+void PtyServer::takeFromClient(const QString& text) {
+    if (!unplugRule_) {
+        indicator_.write(text);
+        return;
+    }
+    if (unplugAfterReply_) {
+        // The indicator is on its way out; what follows is lost with the cable.
+        return;
+    }
+    QString passed;
+    for (const QChar character : text) {
+        if (character != u'\n' && character != u'\r') {
+            clientLine_ += character;
+            passed += character;
+            continue;
+        }
+        const bool named = unplugRule_->names(clientLine_) && ++namedLines_ == unplugRule_->occurrence;
+        clientLine_.clear();
+        if (named && unplugRule_->when == UnplugRule::When::On) {
+            indicator_.write(passed);
+            unplug();
+            return;
+        }
+        passed += character;
+        if (named) {
+            unplugAfterReply_ = true;
+            break;
+        }
+    }
+    indicator_.write(passed);
+}
+
+void PtyServer::unplug() {
+    unplugRule_.reset();
+    unplugAfterReply_ = false;
+    if (clientPresent_) {
+        indicator_.close();
+    }
+    dropTerminal(QStringLiteral("unplugged"));
 }
 
 void PtyServer::clientLeft() {
@@ -148,6 +197,14 @@ void PtyServer::send(const QString& text) {
     }
     outbox_ += text.toUtf8();
     flushOutput();
+    if (unplugAfterReply_ && text.contains(QStringLiteral("> "))) {
+        // Long enough for the client to read the reply off the terminal before it hangs up.
+        QTimer::singleShot(replyReadPause, this, [this] {
+            if (unplugAfterReply_) {
+                unplug();
+            }
+        });
+    }
 }
 
 void PtyServer::flushOutput() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventHub.h"
+#include "UnplugRule.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorvane {
@@ -37,6 +39,9 @@ public:
 
     // Creates the first terminal and points the link at it; throws `Error` when it cannot.
     void start();
+    // Pulls the cable once, where `rule` says: the terminal goes away without a word, and the
+    // indicator is plugged in again behind the same path after the reboot pause.
+    void unplugAt(UnplugRule rule);
 
 Q_SIGNALS:
     // A terminal is served behind the link (again).
@@ -51,6 +56,8 @@ private:
     void lookForClient();
     void clientArrived();
     void readFromClient();
+    void takeFromClient(const QString& text);
+    void unplug();
     void clientLeft();
     void send(const QString& text);
     void flushOutput();
@@ -70,6 +77,12 @@ private:
     QTimer clientPoll_;
     QByteArray outbox_;
     QStringDecoder decoder_{QStringDecoder::Utf8};
+    std::optional<UnplugRule> unplugRule_;
+    // The client's line so far and how many lines named the rule's command.
+    QString clientLine_;
+    int namedLines_ = 0;
+    // The rule's command went to the indicator; the cable goes once its reply is out.
+    bool unplugAfterReply_ = false;
     std::vector<EventHub<QString>::Removal> subscriptions_;
 };
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -54,14 +55,29 @@ int main(int argc, char* argv[]) {
         QStringLiteral(
             "INI file for the indicator's settings and firmware (default: the configurator's store)."),
         QStringLiteral("FILE"));
+    const QCommandLineOption unplugOption(
+        QStringLiteral("unplug"),
+        QStringLiteral("Pull the cable once: \"on:COMMAND[:N]\" as the N-th command line starting with "
+                       "COMMAND arrives, unanswered, or \"after:COMMAND[:N]\" once its reply went out. The "
+                       "indicator is plugged in again after the reboot pause."),
+        QStringLiteral("WHEN:COMMAND[:N]"));
     parser.addOption(linkOption);
     parser.addOption(settingsOption);
+    parser.addOption(unplugOption);
     parser.process(app);
     if (!parser.isSet(linkOption) || parser.value(linkOption).isEmpty()) {
         printError(QStringLiteral("--link PATH is required"));
         return 2;
     }
     const QString linkPath = parser.value(linkOption);
+    std::optional<UnplugRule> unplugRule;
+    if (parser.isSet(unplugOption)) {
+        unplugRule = UnplugRule::parse(parser.value(unplugOption));
+        if (!unplugRule) {
+            printError(QStringLiteral("--unplug takes on:COMMAND[:N] or after:COMMAND[:N]"));
+            return 2;
+        }
+    }
 
     const auto store = parser.isSet(settingsOption)
                            ? std::make_unique<QSettings>(parser.value(settingsOption), QSettings::IniFormat)
@@ -69,6 +85,9 @@ int main(int argc, char* argv[]) {
                                                          QStringLiteral("Quorvane Configurator"));
     SimulatedIndicator indicator(*store);
     PtyServer server(linkPath, indicator, PtyServer::Timing{});
+    if (unplugRule) {
+        server.unplugAt(*unplugRule);
+    }
 
     bool announced = false;
     QObject::connect(&server, &PtyServer::serving, &app, [&] {

@@ -356,9 +356,17 @@ QCoro::Task<bool> DeviceStore::save() {
 }
 
 QCoro::Task<std::optional<QString>> DeviceStore::runFirmwareUpdate(FirmwareImage image) {
+    const auto failure = co_await attemptUpdate(std::move(image));
+    co_return failure ? std::optional(failure->reason) : std::nullopt;
+}
+
+QCoro::Task<std::optional<UpdateFailure>> DeviceStore::attemptUpdate(FirmwareImage image) {
+    const auto failed = [&image](QString text) {
+        return std::optional(UpdateFailure{image.version, std::move(text), std::nullopt});
+    };
     const auto channel = channel_;
     if (!channel) {
-        co_return QStringLiteral("no device is connected");
+        co_return failed(QStringLiteral("no device is connected"));
     }
     const QPointer<DeviceStore> alive(this);
     const auto transport = transport_;
@@ -375,6 +383,7 @@ QCoro::Task<std::optional<QString>> DeviceStore::runFirmwareUpdate(FirmwareImage
     }
 
     std::optional<QString> failure;
+    bool accepted = false;
     try {
         const UploadProgress progress = [alive, total](qint64 done, qint64) {
             if (alive) {
@@ -386,6 +395,7 @@ QCoro::Task<std::optional<QString>> DeviceStore::runFirmwareUpdate(FirmwareImage
         if (!alive) {
             co_return std::nullopt;
         }
+        accepted = true;
         setUpdate(UpdateProgress{UpdatePhase::Installing, total, total});
         expectingReboot_ = true;
         co_await installFirmware(channel);
@@ -393,14 +403,19 @@ QCoro::Task<std::optional<QString>> DeviceStore::runFirmwareUpdate(FirmwareImage
         failure = messageOf(std::current_exception());
     }
     if (!alive) {
-        co_return failure;
+        co_return failure ? failed(*failure) : std::nullopt;
+    }
+    if (failure && accepted && channel_ != channel) {
+        // The indicator took the image and dropped off the link before or while it answered "fw
+        // install": it is restarting into the new image, as after an answered install.
+        failure.reset();
     }
     if (failure) {
         expectingReboot_ = false;
         setUpdate(std::nullopt);
         setBusy(false);
         co_await refreshFirmware();
-        co_return failure;
+        co_return failed(*failure);
     }
 
     setUpdate(UpdateProgress{UpdatePhase::Reconnecting, 0, 0});
@@ -437,7 +452,16 @@ QCoro::Task<std::optional<QString>> DeviceStore::runFirmwareUpdate(FirmwareImage
     if (!back) {
         setUpdate(std::nullopt);
         setBusy(false);
-        co_return noComebackText;
+        co_return failed(noComebackText);
+    }
+    if (firmware_ && firmware_->running.version != image.version) {
+        // Back on its previous image: the new one did not take, and the old one needs no confirming.
+        const auto kept = firmware_->running.version;
+        setUpdate(std::nullopt);
+        setBusy(false);
+        co_return std::optional(UpdateFailure{
+            image.version, QStringLiteral("the device restarted with its previous firmware v%1").arg(kept),
+            kept});
     }
 
     setUpdate(UpdateProgress{UpdatePhase::Confirming, 0, 0});
@@ -657,6 +681,11 @@ void DeviceStore::setUpdate(std::optional<UpdateProgress> update) {
 
 void DeviceStore::setFirmware(std::optional<FirmwareStatus> status) {
     assign(firmwareKnown_, true);
+    if (status && updateFailure_ && status->running.version == updateFailure_->version) {
+        // The indicator runs the image after all (it came back late, or restarted unasked): a
+        // failure saying it kept its previous firmware would be untrue.
+        assign(updateFailure_, std::optional<UpdateFailure>());
+    }
     if (!(firmware_ == status)) {
         firmware_ = std::move(status);
         markChanged();
@@ -690,13 +719,14 @@ void DeviceStore::evaluateAutoUpdate() {
 
 QCoro::Task<> DeviceStore::autoUpdate(FirmwareImage image) {
     const QPointer<DeviceStore> alive(this);
-    const auto failure = co_await runFirmwareUpdate(image);
+    auto failure = co_await attemptUpdate(image);
     if (!alive) {
         co_return;
     }
     autoUpdateGuard_.running = false;
     if (failure) {
-        assign(updateFailure_, std::optional(UpdateFailure{image.version, failureReason(*failure)}));
+        failure->reason = failureReason(failure->reason);
+        assign(updateFailure_, std::move(failure));
     }
 }
 

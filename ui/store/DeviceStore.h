@@ -110,7 +110,9 @@ public:
     template <typename T>
     QCoro::Task<std::optional<T>> run(ChannelOperation<T> operation);
 
-    // The whole update: upload, install, reconnect, confirm. The failure text, or none.
+    // The whole update: upload, install, reconnect, confirm. The failure text, or none. Once the
+    // indicator has accepted the image ("fw end"), a lost link is its restart into the new image; an
+    // indicator that comes back running its previous image is a failure, and is not confirmed.
     QCoro::Task<std::optional<QString>> runFirmwareUpdate(FirmwareImage image);
     // Allows one more automatic attempt for the connected indicator.
     void retryUpdate();
@@ -150,6 +152,9 @@ private:
     void takeReadout(const ConfigReadout& readout);
     void evaluateAutoUpdate();
     QCoro::Task<> autoUpdate(FirmwareImage image);
+    // `runFirmwareUpdate` with the whole failure: the text as it is, and the version kept when the
+    // indicator came back on its previous firmware.
+    QCoro::Task<std::optional<UpdateFailure>> attemptUpdate(FirmwareImage image);
     void markChanged();
     void noteTriggerInput();
     void flush();

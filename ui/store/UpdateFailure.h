@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quorvane {
 
 // The last automatic firmware update that failed: the image version it was installing and why.
@@ -9,6 +11,9 @@ struct UpdateFailure {
     QString version;
     // Without trailing whitespace or a final full stop; the panel adds its own.
     QString reason;
+    // The version the indicator came back with from the restart when it kept its previous firmware
+    // (the new image did not take); none for a failure before or during the restart.
+    std::optional<QString> keptVersion;
 
     friend bool operator==(const UpdateFailure&, const UpdateFailure&) = default;
 };

@@ -148,7 +148,10 @@ void FirmwarePanel::refresh() {
     }
     if (failure) {
         failureNote_->setText(
-            message("updateFailed", {{u"version", failure->version}, {u"reason", failure->reason}}));
+            failure->keptVersion
+                ? message("updateKeptPrevious",
+                          {{u"version", failure->version}, {u"previous", *failure->keptVersion}})
+                : message("updateFailed", {{u"version", failure->version}, {u"reason", failure->reason}}));
     }
     retryButton_->setEnabled(!busy);
 

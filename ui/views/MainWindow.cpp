@@ -7,10 +7,12 @@
 #include "DeviceStore.h"
 #include "MessageCatalogue.h"
 #include "Messages.h"
+#include "ScrollAreaAccessible.h"
 #include "Style.h"
 #include "TopBar.h"
 #include "ViewHelpers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoro/QCoroTask>
@@ -41,6 +43,11 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     , appUpdate_(new AppUpdateState(std::move(parts.appUpdates), this)) {
     setObjectName(QStringLiteral("main"));
     setMinimumSize(minimumInnerSize);
+    // The main column's scroll bar comes and goes as the cards change while a screen reader reads
+    // the window; Qt's own interface of a scroll area reads past its children then. Taking ours out
+    // first keeps it in Qt's list once, however many windows.
+    QAccessible::removeFactory(&ScrollAreaAccessible::create);
+    QAccessible::installFactory(&ScrollAreaAccessible::create);
     resize(defaultSize);
 
     // The palette and the catalogue come first, so the first frame already has them.
