@@ -2,6 +2,7 @@
 
 #include "AppUpdateSourceAdapter.h"
 #include "CommandLine.h"
+#include "DesktopIdentity.h"
 #include "DesktopWindow.h"
 #include "Error.h"
 #include "HostConfig.h"
@@ -35,6 +36,7 @@ void printDiagnostic(const QString& line) {
 int runWindow(int argc, char** argv, const CommandLine& options) {
     QApplication application(argc, argv);
     describeApplication();
+    applyDesktopIdentity();
     if (!registerFonts()) {
         printDiagnostic(QStringLiteral("Roboto could not be loaded; the system's interface font stands in"));
     }

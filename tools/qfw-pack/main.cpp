@@ -72,10 +72,12 @@ void requireOption(const QCommandLineParser& parser, const QString& name) {
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qfw-pack"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes a Quorvane firmware image (.qfw)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")},
          QStringLiteral("The image file to write."),
