@@ -23,12 +23,16 @@ function(quorvane_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=${platform};QUORVANE_SIM=$<TARGET_FILE:quorvane-sim>;QUORVANE_CONFIGURATOR=$<TARGET_FILE:quorvane-configurator>")
 endfunction()
 
-# Every <Name>Test.cpp in the calling folder becomes the test <folder>_<Name>Test.
+# Every <Name>Test.cpp in the calling folder becomes the test <folder>_<Name>Test, except the
+# names listed after EXCLUDE.
 function(quorvane_add_folder_tests folder)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
     foreach(source ${test_sources})
         get_filename_component(test_name ${source} NAME_WE)
+        if(test_name IN_LIST ARG_EXCLUDE)
+            continue()
+        endif()
         quorvane_add_test(${folder}_${test_name} SOURCES ${source} LIBS ${ARG_LIBS})
     endforeach()
 endfunction()

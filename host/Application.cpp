@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include "AppUpdateSourceAdapter.h"
+#include "ApplicationUpdates.h"
 #include "CommandLine.h"
 #include "DesktopIdentity.h"
 #include "DesktopWindow.h"
@@ -9,8 +9,6 @@
 #include "PortListJson.h"
 #include "PortListing.h"
 #include "Style.h"
-#include "UpdateService.h"
-#include "UpdateSettings.h"
 #include "WindowSession.h"
 
 #include <QApplication>
@@ -45,13 +43,12 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
     // An installed update restarts through the window's close path; the window exists before any
     // installation can start.
     std::optional<WindowSession> session;
-    auto updates = std::make_shared<AppUpdateSourceAdapter>(std::make_shared<UpdateService>(
-        UpdateSettings::compiledIn(), [&session](const QString& program, const QStringList& arguments) {
-            if (!session) {
-                throw Error(QStringLiteral("cannot restart ") + program);
-            }
-            session->restartInto(program, arguments);
-        }));
+    auto updates = applicationUpdates([&session](const QString& program, const QStringList& arguments) {
+        if (!session) {
+            throw Error(QStringLiteral("cannot restart ") + program);
+        }
+        session->restartInto(program, arguments);
+    });
     // The window applies the stored theme and language before it is first drawn; the system's
     // colour scheme is read before that, while the platform's palette is still in place.
     session.emplace(settings, desktopWindowParts(options, std::move(updates)));

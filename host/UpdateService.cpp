@@ -3,7 +3,6 @@
 #include "Error.h"
 #include "MinisignPrehasher.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroProcess>
 #include <QDir>
@@ -184,13 +183,6 @@ private:
 };
 
 } // namespace
-
-void restartDetached(const QString& program, const QStringList& arguments) {
-    if (!QProcess::startDetached(program, arguments)) {
-        throw Error(QStringLiteral("cannot restart ") + program);
-    }
-    QCoreApplication::quit();
-}
 
 UpdateService::UpdateService(UpdateSettings settings, RestartStep restart)
     : settings_(std::move(settings))

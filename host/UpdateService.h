@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MinisignVerifier.h"
+#include "ProcessRestart.h"
 #include "SemanticVersion.h"
 #include "UpdateFeed.h"
 #include "UpdateSettings.h"
@@ -28,19 +29,12 @@ struct AvailableUpdate {
     UpdatePackage package;
 };
 
-// Starts `program` with `arguments`; throws Error when it cannot. Tests pass their own to watch
-// the restart instead of leaving the test.
-using RestartStep = std::function<void(const QString& program, const QStringList& arguments)>;
-
-// Starts the program detached, then ends the event loop of this one.
-void restartDetached(const QString& program, const QStringList& arguments);
-
 // The application's self-update: reads the signed feed, and downloads, verifies and installs a
 // newer executable in place of the running one. The only code that reaches the network.
 class UpdateService {
 public:
     // Throws Error when the settings' public key or current version is malformed.
-    explicit UpdateService(UpdateSettings settings, RestartStep restart = restartDetached);
+    UpdateService(UpdateSettings settings, RestartStep restart);
     UpdateService(const UpdateService&) = delete;
     UpdateService& operator=(const UpdateService&) = delete;
 

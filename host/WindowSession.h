@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateService.h"
+#include "ProcessRestart.h"
 #include "WindowGeometry.h"
 
 #include "MainWindow.h"

@@ -1,0 +1,14 @@
+#include "ApplicationUpdates.h"
+
+#include "AppUpdateSourceAdapter.h"
+#include "UpdateService.h"
+#include "UpdateSettings.h"
+
+namespace quorvane::host {
+
+std::shared_ptr<AppUpdateSource> applicationUpdates(RestartStep restart) {
+    return std::make_shared<AppUpdateSourceAdapter>(
+        std::make_shared<UpdateService>(UpdateSettings::compiledIn(), std::move(restart)));
+}
+
+} // namespace quorvane::host

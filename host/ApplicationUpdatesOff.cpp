@@ -1,0 +1,11 @@
+#include "ApplicationUpdates.h"
+
+namespace quorvane::host {
+
+// This build leaves updating to the system's package manager: no feed is asked, nothing is
+// offered, and the program never replaces itself.
+std::shared_ptr<AppUpdateSource> applicationUpdates(RestartStep) {
+    return nullptr;
+}
+
+} // namespace quorvane::host

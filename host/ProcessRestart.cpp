@@ -1,0 +1,17 @@
+#include "ProcessRestart.h"
+
+#include "Error.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace quorvane::host {
+
+void restartDetached(const QString& program, const QStringList& arguments) {
+    if (!QProcess::startDetached(program, arguments)) {
+        throw Error(QStringLiteral("cannot restart ") + program);
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace quorvane::host
