@@ -5,6 +5,7 @@
 #include "NumberForm.h"
 #include "ScriptedTransport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -266,6 +267,16 @@ struct ScriptedStore {
         transport = owned.get();
         indicator = std::make_unique<ScriptedIndicator>(*owned);
         store = std::make_unique<DeviceStore>(std::move(owned), timing, std::move(firmwarePath));
+    }
+    ScriptedStore(const ScriptedStore&) = delete;
+    ScriptedStore& operator=(const ScriptedStore&) = delete;
+
+    // Commands still in flight when the store goes are failed, and their callers resume from the
+    // event loop; give them that turn, so no coroutine is left suspended when the test ends.
+    ~ScriptedStore() {
+        store.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     ListingTransport* transport = nullptr;

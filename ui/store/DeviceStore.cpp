@@ -95,7 +95,7 @@ DeviceStore::~DeviceStore() {
     if (const auto channel = std::exchange(channel_, nullptr)) {
         channel->dispose();
     }
-    closeQuietly(transport_);
+    closeQuietly(*transport_);
 }
 
 bool DeviceStore::isMock() const {
@@ -544,9 +544,10 @@ QCoro::Task<> DeviceStore::loadBundledFirmware(QPointer<DeviceStore> store,
     }
 }
 
-QCoro::Task<> DeviceStore::closeQuietly(std::shared_ptr<Transport> transport) {
+QCoro::Task<> DeviceStore::closeQuietly(Transport& transport) {
     try {
-        co_await transport->close();
+        // Nothing here touches the transport once its close has begun.
+        co_await transport.close();
     } catch (...) {
         // Nothing is waiting for this close.
     }
@@ -562,7 +563,7 @@ void DeviceStore::linkLost(const QString& reason) {
         setError(reason);
     }
     resetLink();
-    closeQuietly(transport_);
+    closeQuietly(*transport_);
 }
 
 void DeviceStore::resetLink() {

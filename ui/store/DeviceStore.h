@@ -134,7 +134,9 @@ private:
 
     static QCoro::Task<> loadBundledFirmware(QPointer<DeviceStore> store,
                                              std::shared_ptr<BundledFirmware> loader);
-    static QCoro::Task<> closeQuietly(std::shared_ptr<Transport> transport);
+    // Closes without keeping the transport alive: the close must not hold what it closes, or a
+    // native link's bridge, which completes every command before it goes, could never go.
+    static QCoro::Task<> closeQuietly(Transport& transport);
 
     std::shared_ptr<DeviceChannel> openChannel() const;
     void linkLost(const QString& reason);
