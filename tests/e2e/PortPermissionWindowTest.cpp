@@ -24,6 +24,23 @@
 
 using namespace quorvane;
 
+namespace {
+
+// Whether a serial bridge's thread still runs in this process: a closed window's store lets go
+// of its bridge once the bridge has closed the port, on a later turn of the event loop.
+bool aBridgeThreadRuns() {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const auto& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "quorvane-serial") {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 class PortPermissionWindowTest : public QObject {
     Q_OBJECT
 
@@ -35,6 +52,9 @@ private Q_SLOTS:
         QSettings().clear();
         QVERIFY(registerFonts());
     }
+
+    // Nothing of a closed window is left waiting when the next one opens, or at exit.
+    void cleanup() { QTRY_VERIFY_WITH_TIMEOUT(!aBridgeThreadRuns(), testing::taskPatience); }
 
     void cleanupTestCase() { QSettings().clear(); }
 

@@ -262,20 +262,18 @@ private Q_SLOTS:
     // holds under the same error, and no access rights would help there.
     void aRefusedOpeningSaysWhetherPermissionIsMissing_data() {
         QTest::addColumn<Refusal>("refusal");
-        QTest::addColumn<QString>("reason"); // empty: Qt's own text
+        QTest::addColumn<int>("reason"); // the errno the system gives; 0: Qt's own text
         QTest::addColumn<ErrorKind>("kind");
         QTest::newRow("mode forbids opening")
-            << Refusal::ModeForbids << QStringLiteral("Permission denied") << ErrorKind::PortAccessDenied;
-        QTest::newRow("held exclusively")
-            << Refusal::HeldExclusively << QStringLiteral("Device or resource busy") << ErrorKind::Other;
-        QTest::newRow("open in another program") << Refusal::OpenElsewhere << QString() << ErrorKind::Other;
-        QTest::newRow("missing") << Refusal::Missing << QStringLiteral("No such file or directory")
-                                 << ErrorKind::Other;
+            << Refusal::ModeForbids << EACCES << ErrorKind::PortAccessDenied;
+        QTest::newRow("held exclusively") << Refusal::HeldExclusively << EBUSY << ErrorKind::Other;
+        QTest::newRow("open in another program") << Refusal::OpenElsewhere << 0 << ErrorKind::Other;
+        QTest::newRow("missing") << Refusal::Missing << ENOENT << ErrorKind::Other;
     }
 
     void aRefusedOpeningSaysWhetherPermissionIsMissing() {
         QFETCH(Refusal, refusal);
-        QFETCH(QString, reason);
+        QFETCH(int, reason);
         QFETCH(ErrorKind, kind);
         PseudoTerminal terminal;
         terminal.releaseDevice();
@@ -314,8 +312,8 @@ private Q_SLOTS:
         QVERIFY(opened->failure);
         const QString start = QStringLiteral("cannot open ") + path + QStringLiteral(": ");
         QVERIFY2(opened->failure->startsWith(start), opened->describe());
-        if (!reason.isEmpty()) {
-            QCOMPARE(*opened->failure, start + reason);
+        if (reason != 0) {
+            QCOMPARE(*opened->failure, start + qt_error_string(reason));
         }
         QCOMPARE(opened->failureKind, kind);
         EXPECT_OPEN_PATH(bench, std::optional<QString>());
