@@ -1,5 +1,6 @@
 #include "SerialPortWorker.h"
 
+#include "Error.h"
 #include "OutputDrain.h"
 #include "PortListing.h"
 
@@ -53,6 +54,15 @@ void writePiece(QSerialPort& port, QByteArrayView piece) {
     }
 }
 
+// Qt files a port held by another program (EBUSY, or its lock file taken) under the same error as
+// a port this user may not open; only the latter is fixed by access rights. Qt takes the text of
+// a failed open from errno, so the text tells EACCES apart.
+ErrorKind openFailureKind(const QSerialPort& port) {
+    return port.error() == QSerialPort::PermissionError && port.errorString() == qt_error_string(EACCES)
+               ? ErrorKind::PortAccessDenied
+               : ErrorKind::Other;
+}
+
 } // namespace
 
 SerialPortWorker::SerialPortWorker(QStringList offeredPorts)
@@ -79,7 +89,8 @@ QString SerialPortWorker::open(const QString& path, quint32 baud) {
         port->setStopBits(QSerialPort::OneStop);
         port->setFlowControl(QSerialPort::NoFlowControl);
         if (!port->open(QIODevice::ReadWrite)) {
-            throw Error(QStringLiteral("cannot open %1: %2").arg(path, port->errorString()));
+            throw Error(QStringLiteral("cannot open %1: %2").arg(path, port->errorString()),
+                        openFailureKind(*port));
         }
         // Both may fail on lines without modem control (pseudo-terminals); the port works anyway.
         port->setDataTerminalReady(true);

@@ -212,6 +212,11 @@
         <source>This browser has no Web Serial API. Use Chrome or Edge, or run the desktop app ({command}), which talks to the port natively.</source>
         <translation>This browser has no Web Serial API. Use Chrome or Edge, or run the desktop app ({command}), which talks to the port natively.</translation>
     </message>
+    <message id="portAccessHint">
+        <source>Your account is not allowed to open serial ports: install the Quorvane udev rule (see the README) and plug the device in again, or add yourself to the dialout group and log in again.</source>
+        <extracomment>Second line of the error banner when the system refused to open the port for lack of permission; the udev rule and the dialout group are the two fixes.</extracomment>
+        <translation>Your account is not allowed to open serial ports: install the Quorvane udev rule (see the README) and plug the device in again, or add yourself to the dialout group and log in again.</translation>
+    </message>
     <message id="dismiss">
         <source>Dismiss</source>
         <translation>Dismiss</translation>

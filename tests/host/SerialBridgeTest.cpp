@@ -1,16 +1,21 @@
 #include "SerialBridge.h"
 
+#include "OrdinaryUserAccess.h"
 #include "PseudoTerminal.h"
 #include "TaskOutcome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +23,7 @@
 
 using namespace quorvane;
 using namespace std::chrono_literals;
+using quorvane::testing::OrdinaryUserAccess;
 using quorvane::testing::outcomeOf;
 using quorvane::testing::PseudoTerminal;
 
@@ -39,6 +45,9 @@ bool hungUp(const PseudoTerminal& terminal) {
     pollfd watched{terminal.controllerFd(), POLLIN, 0};
     return ::poll(&watched, 1, patience) > 0 && (watched.revents & POLLHUP) != 0;
 }
+
+// How a port is kept from the bridge.
+enum class Refusal { ModeForbids, HeldExclusively, OpenElsewhere, Missing };
 
 dev_t deviceNumberOf(const QString& path) {
     struct stat status {};
@@ -247,6 +256,67 @@ private Q_SLOTS:
             QVERIFY(hungUp(terminal));
         }
         QVERIFY(bench.closed.isEmpty());
+    }
+
+    // Only a port that this user may not open is marked so: Qt files a port that another program
+    // holds under the same error, and no access rights would help there.
+    void aRefusedOpeningSaysWhetherPermissionIsMissing_data() {
+        QTest::addColumn<Refusal>("refusal");
+        QTest::addColumn<int>("reason"); // the errno the system gives; 0: Qt's own text
+        QTest::addColumn<ErrorKind>("kind");
+        QTest::newRow("mode forbids opening")
+            << Refusal::ModeForbids << EACCES << ErrorKind::PortAccessDenied;
+        QTest::newRow("held exclusively") << Refusal::HeldExclusively << EBUSY << ErrorKind::Other;
+        QTest::newRow("open in another program") << Refusal::OpenElsewhere << 0 << ErrorKind::Other;
+        QTest::newRow("missing") << Refusal::Missing << ENOENT << ErrorKind::Other;
+    }
+
+    void aRefusedOpeningSaysWhetherPermissionIsMissing() {
+        QFETCH(Refusal, refusal);
+        QFETCH(int, reason);
+        QFETCH(ErrorKind, kind);
+        PseudoTerminal terminal;
+        terminal.releaseDevice();
+        QString path = terminal.devicePath();
+        const QByteArray encodedPath = QFile::encodeName(path);
+        int holder = -1;
+        const auto releaseHolder = qScopeGuard([&holder] {
+            if (holder >= 0) {
+                ::close(holder);
+            }
+        });
+        std::optional<Bench> elsewhere;
+        switch (refusal) {
+        case Refusal::ModeForbids:
+            QCOMPARE(::chmod(encodedPath.constData(), 0), 0);
+            break;
+        case Refusal::HeldExclusively:
+            holder = ::open(encodedPath.constData(), O_RDWR | O_NOCTTY);
+            QVERIFY(holder >= 0);
+            QCOMPARE(::ioctl(holder, TIOCEXCL), 0);
+            break;
+        case Refusal::OpenElsewhere:
+            elsewhere.emplace();
+            OPEN(*elsewhere, path);
+            break;
+        case Refusal::Missing:
+            path = QStringLiteral("/dev/quorvane-missing-port");
+            break;
+        }
+
+        // The bridge's thread starts held to the modes, as it would for an ordinary user.
+        const OrdinaryUserAccess ordinaryUser;
+        Bench bench;
+        const auto opened = outcomeOf(bench.bridge.openPort(path, std::nullopt));
+        QTRY_VERIFY_WITH_TIMEOUT(opened->done, patience);
+        QVERIFY(opened->failure);
+        const QString start = QStringLiteral("cannot open ") + path + QStringLiteral(": ");
+        QVERIFY2(opened->failure->startsWith(start), opened->describe());
+        if (reason != 0) {
+            QCOMPARE(*opened->failure, start + qt_error_string(reason));
+        }
+        QCOMPARE(opened->failureKind, kind);
+        EXPECT_OPEN_PATH(bench, std::optional<QString>());
     }
 
     void openingAnotherPortClosesTheFirstQuietly() {

@@ -142,14 +142,38 @@ private Q_SLOTS:
         QCOMPARE(rig.indicator->count(QStringLiteral("id")), command == QStringLiteral("id") ? 2 : 1);
     }
 
+    void portThatCannotOpen_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<ErrorKind>("kind");
+        QTest::newRow("permission missing")
+            << QStringLiteral("cannot open /dev/ttyACM0: Permission denied") << ErrorKind::PortAccessDenied;
+        QTest::newRow("busy") << QStringLiteral("cannot open /dev/ttyACM0: Device or resource busy")
+                              << ErrorKind::Other;
+    }
+
+    // The failure's kind stays with its message, and goes when the message goes.
     void portThatCannotOpen() {
+        QFETCH(QString, message);
+        QFETCH(ErrorKind, kind);
         ScriptedStore rig;
-        rig.transport->setOpenFailure(QStringLiteral("cannot open /dev/ttyACM0: Permission denied"));
+        rig.transport->setOpenFailure(message, kind);
         QVERIFY(!connectStore(*rig.store));
-        QCOMPARE(rig.store->error(),
-                 std::optional(QStringLiteral("cannot open /dev/ttyACM0: Permission denied")));
+        QCOMPARE(rig.store->error(), std::optional(message));
+        QCOMPARE(rig.store->errorKind(), kind);
         QCOMPARE(rig.store->state(), ConnectionState::Disconnected);
         QVERIFY(rig.indicator->heard.isEmpty());
+
+        rig.store->setError(QStringLiteral("something else"));
+        QCOMPARE(rig.store->errorKind(), ErrorKind::Other);
+        QVERIFY(!connectStore(*rig.store));
+        QCOMPARE(rig.store->errorKind(), kind);
+        rig.store->setError(std::nullopt);
+        QCOMPARE(rig.store->errorKind(), ErrorKind::Other);
+        QVERIFY(!connectStore(*rig.store));
+        rig.transport->setOpenFailure(std::nullopt);
+        QVERIFY(connectStore(*rig.store));
+        QCOMPARE(rig.store->error(), std::nullopt);
+        QCOMPARE(rig.store->errorKind(), ErrorKind::Other);
     }
 
     void warmingUpKeepsTheLastReading() {

@@ -30,7 +30,7 @@ QCoro::Task<QList<PortInfo>> ScriptedTransport::listPorts() {
 
 QCoro::Task<PortInfo> ScriptedTransport::open(std::optional<QString> path) {
     if (openFailure_) {
-        throw Error(*openFailure_);
+        throw Error(*openFailure_, openFailureKind_);
     }
     openedPath_ = path.value_or(QString());
     co_return PortInfo{*openedPath_, *openedPath_, false, std::nullopt, std::nullopt, std::nullopt};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Error.h"
 #include "Transport.h"
 
 #include <QHash>
@@ -37,8 +38,11 @@ public:
     void setKind(TransportKind kind) { kind_ = kind; }
     void setCanEnumerate(bool canEnumerate) { canEnumerate_ = canEnumerate; }
     void setPorts(QList<PortInfo> ports) { ports_ = std::move(ports); }
-    // Makes every later `open` fail with this message; none lets it succeed again.
-    void setOpenFailure(std::optional<QString> message) { openFailure_ = std::move(message); }
+    // Makes every later `open` fail with this message and kind; none lets it succeed again.
+    void setOpenFailure(std::optional<QString> message, ErrorKind kind = ErrorKind::Other) {
+        openFailure_ = std::move(message);
+        openFailureKind_ = kind;
+    }
     std::optional<QString> openedPath() const { return openedPath_; }
     int closeCount() const { return closeCount_; }
 
@@ -85,6 +89,7 @@ private:
     bool canEnumerate_ = true;
     QList<PortInfo> ports_;
     std::optional<QString> openFailure_;
+    ErrorKind openFailureKind_ = ErrorKind::Other;
     std::optional<QString> openedPath_;
     int closeCount_ = 0;
     QStringList written_;

@@ -25,6 +25,7 @@ struct TaskOutcome {
     bool done = false;
     std::optional<Value> value;
     std::optional<QString> failure; // the message of what the task threw
+    ErrorKind failureKind = ErrorKind::Other;
 
     bool succeeded() const { return done && !failure; }
     // For QVERIFY2: why the task did not succeed.
@@ -47,6 +48,7 @@ std::shared_ptr<TaskOutcome<T>> outcomeOf(QCoro::Task<T> task) {
             }
         } catch (...) {
             into->failure = messageOf(std::current_exception());
+            into->failureKind = kindOf(std::current_exception());
         }
         into->done = true;
     };

@@ -168,6 +168,48 @@ private Q_SLOTS:
         QTRY_VERIFY(!error->isVisible());
     }
 
+    // A port refused for lack of permission: the failure as it stands, then the way to fix it, in
+    // the language of the moment. Any other failure stands alone, whatever its words.
+    void aPortRefusedForPermissionNamesTheFix_data() {
+        QTest::addColumn<ErrorKind>("kind");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("permission missing")
+            << ErrorKind::PortAccessDenied
+            << QStringLiteral("\nYour account is not allowed to open serial ports: install the Quorvane udev "
+                              "rule (see the README) and plug the device in again, or add yourself to the "
+                              "dialout group and log in again.")
+            << QStringLiteral("\nVotre compte n'a pas le droit d'ouvrir les ports série : installez la règle "
+                              "udev de Quorvane (voir le README) puis rebranchez l'appareil, ou ajoutez-vous "
+                              "au groupe dialout puis rouvrez votre session.");
+        QTest::newRow("another failure") << ErrorKind::Other << QString() << QString();
+    }
+
+    void aPortRefusedForPermissionNamesTheFix() {
+        QFETCH(ErrorKind, kind);
+        QFETCH(QString, english);
+        QFETCH(QString, french);
+        const auto failure = QStringLiteral("cannot open /dev/ttyACM0: Permission denied");
+        WindowRig rig(englishSystem);
+        rig.scripted.transport->setOpenFailure(failure, kind);
+        const auto window = rig.makeWindow();
+        window->show();
+        auto* error = window->findChild<Banner*>(QStringLiteral("errorBanner"));
+
+        const auto connecting = outcomeOf(rig.store->connect(indicatorPath));
+        QTRY_VERIFY_WITH_TIMEOUT(connecting->done, taskPatience);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), failure + english);
+
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("languageToggle")), Qt::LeftButton);
+        QTRY_COMPARE(error->text(), failure + french);
+
+        QTest::mouseClick(error->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!error->isVisible());
+        rig.store->setError(QStringLiteral("Port is busy"));
+        QTRY_COMPARE(error->text(), QStringLiteral("Port is busy"));
+    }
+
     void theMainColumnIsCentredAndBounded() {
         WindowRig rig(englishSystem);
         const auto window = rig.makeWindow();

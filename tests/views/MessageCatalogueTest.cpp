@@ -189,6 +189,14 @@ void MessageCatalogueTest::everyMessageInBothLanguages_data() {
                           "({command}), which talks to the port natively.")
         << QStringLiteral("Ce navigateur ne prend pas en charge l'API Web Serial. Utilisez Chrome ou Edge, "
                           "ou lancez l'application de bureau ({command}), qui accède au port nativement.");
+    QTest::newRow("portAccessHint")
+        << QByteArray("portAccessHint")
+        << QStringLiteral("Your account is not allowed to open serial ports: install the Quorvane udev rule "
+                          "(see the README) and plug the device in again, or add yourself to the dialout "
+                          "group and log in again.")
+        << QStringLiteral("Votre compte n'a pas le droit d'ouvrir les ports série : installez la règle udev "
+                          "de Quorvane (voir le README) puis rebranchez l'appareil, ou ajoutez-vous au "
+                          "groupe dialout puis rouvrez votre session.");
     QTest::newRow("dismiss") << QByteArray("dismiss") << QStringLiteral("Dismiss")
                              << QStringLiteral("Fermer");
     QTest::newRow("liveLevel") << QByteArray("liveLevel") << QStringLiteral("Live level")

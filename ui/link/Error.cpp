@@ -14,4 +14,14 @@ QString messageOf(const std::exception_ptr& failure) {
     }
 }
 
+ErrorKind kindOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.kind();
+    } catch (...) {
+        return ErrorKind::Other;
+    }
+}
+
 } // namespace quorvane

@@ -130,7 +130,8 @@ QList<ConfigField> DeviceStore::dirtyFields() const {
     return dirty;
 }
 
-void DeviceStore::setError(std::optional<QString> message) {
+void DeviceStore::setError(std::optional<QString> message, ErrorKind kind) {
+    assign(errorKind_, message ? kind : ErrorKind::Other);
     assign(error_, std::move(message));
 }
 
@@ -166,6 +167,7 @@ QCoro::Task<bool> DeviceStore::connect(std::optional<QString> path) {
     std::optional<DeviceIdentity> identity;
     std::optional<ConfigReadout> readout;
     std::optional<QString> failure;
+    ErrorKind failureKind = ErrorKind::Other;
     try {
         opened = co_await transport->open(path);
         if (!alive) {
@@ -193,6 +195,7 @@ QCoro::Task<bool> DeviceStore::connect(std::optional<QString> path) {
         }
     } catch (...) {
         failure = messageOf(std::current_exception());
+        failureKind = kindOf(std::current_exception());
     }
 
     if (failure) {
@@ -209,7 +212,7 @@ QCoro::Task<bool> DeviceStore::connect(std::optional<QString> path) {
         }
         if (alive) {
             setState(ConnectionState::Disconnected);
-            setError(failure);
+            setError(failure, failureKind);
         }
         co_return false;
     }

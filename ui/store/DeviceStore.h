@@ -84,6 +84,8 @@ public:
     bool updateBlocking() const { return update_ && update_->phase != UpdatePhase::Done; }
     const std::optional<UpdateFailure>& updateFailure() const { return updateFailure_; }
     const std::optional<QString>& error() const { return error_; }
+    // What `error` reports, for views that say how to fix it; `Other` while there is no error.
+    ErrorKind errorKind() const { return errorKind_; }
     bool busy() const { return busy_; }
 
     // Plain fields: they change without a redraw.
@@ -92,7 +94,7 @@ public:
     bool expectingReboot() const { return expectingReboot_; }
 
     // None hides the banner.
-    void setError(std::optional<QString> message);
+    void setError(std::optional<QString> message, ErrorKind kind = ErrorKind::Other);
     QCoro::Task<> refreshPorts();
     // True once the indicator is identified and its settings read. Without a path the transport
     // lets the user choose (a transport that cannot enumerate).
@@ -192,6 +194,7 @@ private:
     std::optional<UpdateProgress> update_;
     std::optional<UpdateFailure> updateFailure_;
     std::optional<QString> error_;
+    ErrorKind errorKind_ = ErrorKind::Other;
     bool busy_ = false;
 
     std::shared_ptr<DeviceChannel> channel_;

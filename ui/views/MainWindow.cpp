@@ -205,7 +205,12 @@ void MainWindow::refresh() {
     mockBanner_->setText(message("mockBanner", {{u"option", mockOption}}));
     const auto& error = store.error();
     errorBanner_->setVisible(error.has_value());
-    errorBanner_->setText(error.value_or(QString()));
+    auto errorText = error.value_or(QString());
+    if (store.errorKind() == ErrorKind::PortAccessDenied) {
+        // The failure stays as the system gave it; the way out follows on a line of its own.
+        errorText += u'\n' + message("portAccessHint");
+    }
+    errorBanner_->setText(errorText);
 }
 
 void MainWindow::retitlePlaceholders() {
