@@ -10,7 +10,7 @@ namespace quorvane::fuzz {
 
 // A broken invariant ends the run as loudly as a crash, so that libFuzzer keeps the input.
 [[noreturn]] inline void fail(const char* what, const QString& detail = {}) {
-    std::fprintf(stderr, "invariant broken: %s\n%s\n", what, detail.toLocal8Bit().constData());
+    std::fprintf(stderr, "invariant broken: %s\n%s\n", what, detail.left(600).toLocal8Bit().constData());
     std::abort();
 }
 
