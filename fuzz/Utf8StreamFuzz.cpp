@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 using namespace quorvane;
 using fuzz::check;
@@ -34,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text += pieces.decode(end);
     check(text == expected, "decoding depends on where the input is split");
 
-    // Well-formed input decodes as any UTF-8 decoder reads it; ill-formed input never vanishes.
-    const auto reference = QString::fromUtf8(stream);
+    // Well-formed input decodes as Qt's own decoder reads it (keeping a leading byte-order mark as
+    // a character, as the stream does); ill-formed input never vanishes.
+    QStringDecoder qtDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString reference = qtDecoder.decode(stream);
     if (reference.toUtf8() == stream) {
         check(expected.chopped(1) == reference, "well-formed UTF-8 decodes as written");
     } else {
