@@ -1,6 +1,7 @@
 #include "AppUpdateBanner.h"
 
 #include "AppUpdateState.h"
+#include "FocusReturn.h"
 #include "Messages.h"
 #include "Style.h"
 #include "ViewHelpers.h"
@@ -55,6 +56,7 @@ AppUpdateBanner::AppUpdateBanner(AppUpdateState& update, QWidget* parent)
             update_->dismiss();
         }
     });
+    new FocusLender(*this);
     connect(&update, &AppUpdateState::changed, this, &AppUpdateBanner::refresh);
     refresh();
 }

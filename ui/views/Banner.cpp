@@ -1,5 +1,6 @@
 #include "Banner.h"
 
+#include "FocusReturn.h"
 #include "Messages.h"
 #include "Style.h"
 #include "ViewHelpers.h"
@@ -37,6 +38,7 @@ Banner::Banner(Kind kind, bool dismissible, QWidget* parent)
         layout->addWidget(close_, 0, Qt::AlignVCenter);
         connect(close_, &QPushButton::clicked, this, &Banner::dismissed);
     }
+    new FocusLender(*this);
     retranslate();
 }
 

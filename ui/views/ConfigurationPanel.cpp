@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ColourField.h"
 #include "DeviceStore.h"
+#include "FocusReturn.h"
 #include "LevelRowLabel.h"
 #include "MessageCatalogue.h"
 #include "Messages.h"
@@ -388,7 +389,12 @@ QCoro::Task<> ConfigurationPanel::saveFlow(QPointer<ConfigurationPanel> panel, Q
     }
 }
 
+QWidget* ConfigurationPanel::mainAction() const {
+    return save_;
+}
+
 void ConfigurationPanel::refresh() {
+    const CardFocusKeeper keeper(*this);
     setTitle(message("configuration"));
     connectHint_->setText(message("connectToConfigure"));
     const auto& draft = store_.draft();

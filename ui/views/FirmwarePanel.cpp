@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "DeviceStore.h"
 #include "FirmwareTexts.h"
+#include "FocusReturn.h"
 #include "Messages.h"
 #include "Style.h"
 #include "ViewHelpers.h"
@@ -127,6 +128,7 @@ FirmwarePanel::FirmwarePanel(DeviceStore& store, QWidget* parent)
 }
 
 void FirmwarePanel::refresh() {
+    const CardFocusKeeper keeper(*this);
     connectNote_->setText(message("connectToSeeFirmware"));
     installedTerm_->setText(message("installed"));
     backupTerm_->setText(message("backup"));
@@ -202,6 +204,13 @@ void FirmwarePanel::refresh() {
     developmentKeyNote_->setVisible(firmware && firmware->developmentKey);
     trialNote_->setVisible(onTrial);
     keepRow_->setVisible(onTrial);
+}
+
+QWidget* FirmwarePanel::mainAction() const {
+    if (retryRow_->isVisible()) {
+        return retryButton_;
+    }
+    return keepRow_->isVisible() ? keepButton_ : nullptr;
 }
 
 void FirmwarePanel::changeEvent(QEvent* event) {

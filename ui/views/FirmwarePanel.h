@@ -23,6 +23,8 @@ public:
     explicit FirmwarePanel(DeviceStore& store, QWidget* parent = nullptr);
 
     void refresh();
+    // "Retry update" while it shows, else "Keep this firmware" while it shows.
+    QWidget* mainAction() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
