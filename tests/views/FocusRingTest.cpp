@@ -1,0 +1,116 @@
+// Every kind of button shows where the keyboard is, in both themes, in its own colours: a
+// two-pixel ring (the accent around a plain button and a toggle, the ink inside the accent fill of
+// a primary button, the bad colour around a danger button and a banner's "×"), and nothing moves.
+// The focused buttons are saved into the build folder (focus-ring-*.png) for a look.
+#include "Banner.h"
+#include "Button.h"
+#include "Style.h"
+#include "ThemePalette.h"
+#include "ViewHelpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quorvane;
+
+namespace {
+
+// The button under test in a page of the theme, with a field beside it that holds the keyboard
+// first.
+struct Page {
+    explicit Page(const QString& kind) {
+        page.setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(&page);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->addWidget(field);
+        if (kind == u"toggle") {
+            button = new QPushButton(QStringLiteral("EN"), &page);
+            setStyleClass(button, QStringLiteral("toggle toggle-lang"));
+            button->setFixedSize(metrics::toggleSize, metrics::toggleSize);
+        } else if (kind == u"banner close") {
+            auto* banner = new Banner(Banner::Kind::Error, true, &page);
+            banner->setText(QStringLiteral("Port is busy"));
+            button = banner->closeButton();
+            layout->addWidget(banner, 1);
+        } else {
+            const auto variant = kind == u"primary"  ? Button::Variant::Primary
+                                 : kind == u"danger" ? Button::Variant::Danger
+                                                     : Button::Variant::Default;
+            button = new Button(QStringLiteral("Disconnect"), variant, &page);
+        }
+        if (!button->parentWidget() || button->parentWidget() == &page) {
+            layout->addWidget(button);
+        }
+        field->setFocus();
+    }
+
+    QWidget page;
+    QLineEdit* field = new QLineEdit(&page);
+    QPushButton* button = nullptr;
+};
+
+} // namespace
+
+class FocusRingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ring_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("kind");
+        for (const auto* theme : {"dark", "light"}) {
+            for (const auto* kind : {"default", "primary", "danger", "toggle", "banner close"}) {
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(theme), QLatin1String(kind))))
+                    << QString::fromLatin1(theme) << QString::fromLatin1(kind);
+            }
+        }
+    }
+
+    void ring() {
+        QFETCH(QString, theme);
+        QFETCH(QString, kind);
+        applyTheme(*qApp, theme);
+        const auto colours = ThemePalette::forTheme(theme);
+        const QColor expected = kind == u"primary"                             ? colours.inkOnAccent
+                                : kind == u"danger" || kind == u"banner close" ? colours.bad
+                                                                               : colours.accent;
+        Page rig(kind);
+        rig.page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.page));
+        QTRY_VERIFY(rig.field->hasFocus());
+        const auto size = rig.button->size();
+        // Taken from the page, since a borderless button has no background of its own.
+        const auto at = [&](const QImage& picture, int x) {
+            return picture.pixelColor(rig.button->mapTo(&rig.page, QPoint(x, rig.button->height() / 2)));
+        };
+        const auto unfocused = rig.page.grab().toImage();
+
+        rig.button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rig.button->hasFocus());
+        const auto focused = rig.page.grab().toImage();
+        QCOMPARE(rig.button->size(), size);
+        // The ring's outer pixel on both sides; the second one on plain and danger buttons.
+        const int width = rig.button->width();
+        QCOMPARE(at(focused, 0).name(), expected.name());
+        QCOMPARE(at(focused, width - 1).name(), expected.name());
+        if (kind != u"banner close") {
+            QCOMPARE(at(focused, 1).name(), expected.name());
+            QCOMPARE(at(focused, width - 2).name(), expected.name());
+        }
+        QVERIFY(at(unfocused, 0) != at(focused, 0));
+
+        const auto name = QStringLiteral("focus-ring-%1.png")
+                              .arg(QLatin1String(QTest::currentDataTag()))
+                              .replace(u' ', u'-');
+        QVERIFY(focused.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(name)));
+    }
+};
+
+QTEST_MAIN(FocusRingTest)
+#include "FocusRingTest.moc"
