@@ -114,6 +114,7 @@ FirmwarePanel::FirmwarePanel(DeviceStore& store, QWidget* parent)
 
     connect(retryButton_, &Button::clicked, this, [this] {
         if (store_) {
+            keepOutcomeRoom_ = true;
             store_->retryUpdate();
         }
     });
@@ -193,6 +194,20 @@ void FirmwarePanel::refresh() {
         trialNote_->setText(message("onTrial", {{u"backup", describeSlot(firmware->golden, numberLocale)}}));
     }
     keepButton_->setEnabled(!busy);
+
+    if (keepOutcomeRoom_) {
+        // The update the retry asked for is about to start, or runs (the link drops while the
+        // indicator restarts); anything else is its outcome.
+        const auto& update = store_ ? store_->update() : std::nullopt;
+        const bool running = update && update->phase != UpdatePhase::Done;
+        const bool starting = connected && !update && store_->updateDecision().kind == UpdateKind::Update;
+        keepOutcomeRoom_ = !failure && (running || starting);
+    }
+    for (auto* part : {static_cast<QWidget*>(failureNote_), retryRow_}) {
+        auto policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(keepOutcomeRoom_);
+        part->setSizePolicy(policy);
+    }
 
     // Each part shown or hidden once, so that a focused button keeps its focus across redraws.
     connectNote_->setVisible(!connected);
