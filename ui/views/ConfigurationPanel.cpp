@@ -70,6 +70,34 @@ QLabel* warningLine(QWidget* parent) {
     return warning;
 }
 
+// The names assistive tools give a row's colour and threshold, after the meter's zones.
+const char* colourNameKey(LevelName level) {
+    switch (level) {
+    case LevelName::Green:
+        return "levelColourGreen";
+    case LevelName::Orange:
+        return "levelColourOrange";
+    case LevelName::Red:
+        return "levelColourRed";
+    case LevelName::Max:
+        return "levelColourMax";
+    }
+    return "levelColourGreen";
+}
+
+const char* thresholdNameKey(LevelName level) {
+    switch (level) {
+    case LevelName::Red:
+        return "levelThresholdRed";
+    case LevelName::Max:
+        return "levelThresholdMax";
+    case LevelName::Green:
+    case LevelName::Orange:
+        break;
+    }
+    return "levelThresholdOrange";
+}
+
 const char* labelKey(LevelName level) {
     switch (level) {
     case LevelName::Green:
@@ -428,7 +456,12 @@ void ConfigurationPanel::refresh() {
             row.slider->setEnabled(enabled);
             row.slider->setToolTip(
                 message("thresholdTitle", {{u"label", label}, {u"value", number(threshold, 1)}}));
-            row.slider->setAccessibleName(label);
+            const auto thresholdName = message(thresholdNameKey(row.level));
+            row.slider->setAccessibleName(
+                message("settingWithUnit", {{u"setting", thresholdName}, {u"unit", unit}}));
+            // The slider counts half steps; its description gives the value as shown.
+            row.slider->setAccessibleDescription(number(threshold, 1) + u' ' + unit);
+            row.value->setSettingName(thresholdName);
             row.value->setValue(number(threshold, 1));
             row.value->setUnit(unit);
             row.value->setEnabled(enabled);
@@ -440,6 +473,7 @@ void ConfigurationPanel::refresh() {
         coloursComplete = coloursComplete && isHexColour(colour);
         row.colour->setColour(colour);
         row.colour->setToolTip(message("colourTitle", {{u"label", label}}));
+        row.colour->setColourName(message(colourNameKey(row.level)));
         row.colour->setEnabled(enabled);
     }
 
