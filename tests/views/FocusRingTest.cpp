@@ -4,6 +4,7 @@
 // The focused buttons are saved into the build folder (focus-ring-*.png) for a look.
 #include "Banner.h"
 #include "Button.h"
+#include "ColourWell.h"
 #include "Style.h"
 #include "ThemePalette.h"
 #include "ViewHelpers.h"
@@ -32,6 +33,10 @@ struct Page {
             button = new QPushButton(QStringLiteral("EN"), &page);
             setStyleClass(button, QStringLiteral("toggle toggle-lang"));
             button->setFixedSize(metrics::toggleSize, metrics::toggleSize);
+        } else if (kind == u"colour well") {
+            auto* well = new ColourWell(std::chrono::milliseconds(350), &page);
+            well->setColour(QColor(0xff, 0x5a, 0x00));
+            button = well;
         } else if (kind == u"banner close") {
             auto* banner = new Banner(Banner::Kind::Error, true, &page);
             banner->setText(QStringLiteral("Port is busy"));
@@ -64,7 +69,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("kind");
         for (const auto* theme : {"dark", "light"}) {
-            for (const auto* kind : {"default", "primary", "danger", "toggle", "banner close"}) {
+            for (const auto* kind :
+                 {"default", "primary", "danger", "toggle", "banner close", "colour well"}) {
                 QTest::newRow(
                     qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(theme), QLatin1String(kind))))
                     << QString::fromLatin1(theme) << QString::fromLatin1(kind);
