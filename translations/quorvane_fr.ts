@@ -366,5 +366,13 @@
         <source>{setting}: {value}</source>
         <translation>{setting} : {value}</translation>
     </message>
+    <message id="lightShows">
+        <source>Light: {level}</source>
+        <translation>Lumière : {level}</translation>
+    </message>
+    <message id="lightOff">
+        <source>Light: off</source>
+        <translation>Lumière : éteinte</translation>
+    </message>
 </context>
 </TS>

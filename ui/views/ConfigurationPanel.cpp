@@ -98,20 +98,6 @@ const char* thresholdNameKey(LevelName level) {
     return "levelThresholdOrange";
 }
 
-const char* labelKey(LevelName level) {
-    switch (level) {
-    case LevelName::Green:
-        return "levelCalm";
-    case LevelName::Orange:
-        return "levelGettingLoud";
-    case LevelName::Red:
-        return "levelLoud";
-    case LevelName::Max:
-        return "levelTooLoud";
-    }
-    return "levelCalm";
-}
-
 double thresholdOf(const DeviceConfig& config, LevelName level) {
     switch (level) {
     case LevelName::Orange:
@@ -444,7 +430,7 @@ void ConfigurationPanel::refresh() {
 
     bool coloursComplete = true;
     for (const auto& row : rows_) {
-        const auto label = message(labelKey(row.level));
+        const auto label = message(levelLabelKey(row.level));
         row.label->setText(label);
         bool rowDirty = dirty.contains(colourSetting(row.level));
         if (row.slider) {
@@ -478,9 +464,10 @@ void ConfigurationPanel::refresh() {
     }
 
     const bool ordered = draft->threshOrange < draft->threshRed && draft->threshRed < draft->threshMax;
-    const auto orderLabels = QStringList{message(labelKey(LevelName::Orange)),
-                                         message(labelKey(LevelName::Red)), message(labelKey(LevelName::Max))}
-                                 .join(QStringLiteral(" < "));
+    const auto orderLabels =
+        QStringList{message(levelLabelKey(LevelName::Orange)), message(levelLabelKey(LevelName::Red)),
+                    message(levelLabelKey(LevelName::Max))}
+            .join(QStringLiteral(" < "));
     orderWarning_->setText(message("thresholdOrder", {{u"labels", orderLabels}}));
     orderWarning_->setVisible(!ordered);
     coloursWarning_->setText(message("coloursInvalid"));
