@@ -6,6 +6,7 @@
 #include "ViewHelpers.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -43,12 +44,23 @@ Banner::Banner(Kind kind, bool dismissible, QWidget* parent)
 }
 
 QString Banner::text() const {
-    return text_->text();
+    return plain_;
 }
 
-void Banner::setText(const QString& text) {
-    if (text_->text() != text) {
-        text_->setText(text);
+void Banner::setText(const QString& text, const QString& code) {
+    QString shown = text;
+    auto format = Qt::PlainText;
+    if (!code.isEmpty() && text.contains(code)) {
+        const auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toHtmlEscaped();
+        const auto span = QStringLiteral("<span style=\"font-family: '%1'; white-space: pre\">%2</span>")
+                              .arg(mono, code.toHtmlEscaped());
+        shown = text.toHtmlEscaped().replace(code.toHtmlEscaped(), span);
+        format = Qt::RichText;
+    }
+    plain_ = text;
+    text_->setTextFormat(format);
+    if (text_->text() != shown) {
+        text_->setText(shown);
     }
 }
 
