@@ -175,22 +175,25 @@ private Q_SLOTS:
         QCOMPARE(rig.window->store().state(), ConnectionState::Connected);
     }
 
-    // The error banner's "×", pressed by Space or clicked, gives the keyboard back to where it was
-    // before; when that is "Disconnect", to a card instead.
+    // The error banner's "×", pressed by Space or clicked, or Escape in the banner, gives the keyboard back
+    // to where it was before; when that is "Disconnect", to a card instead.
     void afterDismissingABanner_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<bool>("byKey");
         QTest::addColumn<bool>("returns");
-        QTest::newRow("theme toggle, Space") << "themeToggle" << true << true;
-        QTest::newRow("theme toggle, click") << "themeToggle" << false << true;
-        QTest::newRow("disconnect, Space") << "connectButton" << true << false;
-        QTest::newRow("disconnect, click") << "connectButton" << false << false;
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("theme toggle, Space") << "themeToggle" << true << true << Qt::Key_Space;
+        QTest::newRow("theme toggle, Escape") << "themeToggle" << true << true << Qt::Key_Escape;
+        QTest::newRow("theme toggle, click") << "themeToggle" << false << true << Qt::Key_unknown;
+        QTest::newRow("disconnect, Space") << "connectButton" << true << false << Qt::Key_Space;
+        QTest::newRow("disconnect, click") << "connectButton" << false << false << Qt::Key_unknown;
     }
 
     void afterDismissingABanner() {
         QFETCH(QString, before);
         QFETCH(bool, byKey);
         QFETCH(bool, returns);
+        QFETCH(Qt::Key, key);
         FocusRig rig(false);
         QVERIFY(rig.showAndConnect());
         auto* previous = rig.window->findChild<QPushButton*>(before);
@@ -202,11 +205,12 @@ private Q_SLOTS:
         auto* close = banner->closeButton();
         if (byKey) {
             close->setFocus(Qt::TabFocusReason);
-            press(Qt::Key_Space);
+            press(key);
         } else {
             QTest::mouseClick(close, Qt::LeftButton);
         }
         QTRY_VERIFY(!banner->isVisible());
+        QCOMPARE(rig.window->store().error(), std::nullopt);
         if (returns) {
             QTRY_COMPARE(QApplication::focusWidget(), previous);
         } else {

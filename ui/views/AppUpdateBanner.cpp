@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -82,6 +83,14 @@ void AppUpdateBanner::refresh() {
     action_->setText(message(installing ? "appUpdateInstalling" : "appUpdateInstall"));
     action_->setEnabled(!installing && !blocked_);
     dismiss_->setAccessibleName(message("dismiss"));
+}
+
+void AppUpdateBanner::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && update_) {
+        update_->dismiss();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void AppUpdateBanner::changeEvent(QEvent* event) {

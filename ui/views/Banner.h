@@ -31,6 +31,8 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Escape in a banner that can be dismissed dismisses it, as its "×" does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void retranslate();
