@@ -227,6 +227,16 @@ QSlider::handle:horizontal:focus { border-color: @text; }
 QSlider::sub-page:horizontal:disabled { background: @sliderOffAccent; }
 QSlider::handle:horizontal:disabled { background: @sliderOffAccent; border-color: @sliderOffAccent; }
 
+/* Flat, square scroll bars in the theme's colours, without arrows. */
+QScrollBar:vertical { background: @background; width: 10px; margin: 0px; border: none; }
+QScrollBar:horizontal { background: @background; height: 10px; margin: 0px; border: none; }
+QScrollBar::handle { background: @line; border: none; }
+QScrollBar::handle:vertical { min-height: 32px; margin: 0px 2px; }
+QScrollBar::handle:horizontal { min-width: 32px; margin: 2px 0px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: @muted; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
 QProgressBar { background: @second; border: none; max-height: 6px; min-height: 6px; }
 QProgressBar::chunk { background: @accent; }
 )");

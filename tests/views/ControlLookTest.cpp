@@ -1,7 +1,7 @@
-// Every kind of button shows where the keyboard is, in both themes, in its own colours: a
-// two-pixel ring (the accent around a plain button and a toggle, the ink inside the accent fill of
-// a primary button, the bad colour around a danger button and a banner's "×"), and nothing moves.
-// The focused buttons are saved into the build folder (focus-ring-*.png) for a look.
+// How the style draws the states of controls. Every kind of button shows where the keyboard is, in both
+// themes, in its own colours: a two-pixel ring (the accent around a plain button and a toggle, the ink inside
+// the accent fill of a primary button, the bad colour around a danger button and a banner's "×"), and nothing
+// moves. The focused buttons are saved into the build folder (focus-ring-*.png) for a look.
 #include "Banner.h"
 #include "Button.h"
 #include "ColourWell.h"
@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quorvane;
@@ -61,7 +63,7 @@ struct Page {
 
 } // namespace
 
-class FocusRingTest : public QObject {
+class ControlLookTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -116,7 +118,37 @@ private Q_SLOTS:
                               .replace(u' ', u'-');
         QVERIFY(focused.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(name)));
     }
+
+    // The scroll bars follow the flat look: the theme's background, a line-coloured handle, no
+    // arrows.
+    void scrollBars_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("light") << "light";
+    }
+
+    void scrollBars() {
+        QFETCH(QString, theme);
+        applyTheme(*qApp, theme);
+        const auto colours = ThemePalette::forTheme(theme);
+        QScrollArea area;
+        auto* tall = new QWidget;
+        tall->setMinimumSize(100, 2000);
+        area.setWidget(tall);
+        area.resize(200, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto* bar = area.verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->width(), 10);
+        const auto picture = bar->grab().toImage();
+        QCOMPARE(picture.pixelColor(5, 4).name(), colours.line.name());
+        QCOMPARE(picture.pixelColor(0, bar->height() - 4).name(), colours.background.name());
+        QCOMPARE(picture.pixelColor(5, bar->height() - 4).name(), colours.background.name());
+        QVERIFY(picture.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
+                                 .filePath(QStringLiteral("scroll-bar-%1.png").arg(theme))));
+    }
 };
 
-QTEST_MAIN(FocusRingTest)
-#include "FocusRingTest.moc"
+QTEST_MAIN(ControlLookTest)
+#include "ControlLookTest.moc"
