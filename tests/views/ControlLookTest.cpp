@@ -10,6 +10,8 @@
 #include "ViewHelpers.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -147,6 +149,29 @@ private Q_SLOTS:
         QCOMPARE(picture.pixelColor(5, bar->height() - 4).name(), colours.background.name());
         QVERIFY(picture.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
                                  .filePath(QStringLiteral("scroll-bar-%1.png").arg(theme))));
+    }
+
+    // The colour well's picker, Qt's colour dialog, in the window's look in both themes, saved
+    // (colour-dialog-*.png) for a look.
+    void colourDialog_data() { scrollBars_data(); }
+
+    void colourDialog() {
+        QFETCH(QString, theme);
+        applyTheme(*qApp, theme);
+        QColorDialog dialog(QColor(0xff, 0x5a, 0x00));
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto picture = dialog.grab().toImage();
+        QVERIFY(picture.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
+                                 .filePath(QStringLiteral("colour-dialog-%1.png").arg(theme))));
+        // On the card's surface, its buttons framed like the window's plain buttons.
+        const auto colours = ThemePalette::forTheme(theme);
+        QCOMPARE(picture.pixelColor(2, picture.height() - 2).name(), colours.surface.name());
+        auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        const auto at = [&](QPoint point) { return picture.pixelColor(ok->mapTo(&dialog, point)).name(); };
+        QCOMPARE(at({0, ok->height() / 2}), colours.line.name());
+        QCOMPARE(at({4, 4}), colours.secondSurface.name());
     }
 };
 

@@ -227,6 +227,20 @@ QSlider::handle:horizontal:focus { border-color: @text; }
 QSlider::sub-page:horizontal:disabled { background: @sliderOffAccent; }
 QSlider::handle:horizontal:disabled { background: @sliderOffAccent; border-color: @sliderOffAccent; }
 
+/* Qt's own dialogs (the colour well's picker) in the same look: plain buttons and fields. */
+QDialog { background: @surface; }
+QDialog QPushButton {
+    background: @second; color: @text; border: 1px solid @line; padding: 7px 13px; font-size: 13px;
+    min-width: 64px;
+}
+QDialog QPushButton:hover { border-color: @muted; }
+QDialog QPushButton:focus { border: 2px solid @accent; padding: 6px 12px; }
+QDialog QSpinBox {
+    background: @second; color: @text; border: 1px solid @line; padding: 4px 6px; font-size: 13px;
+}
+QDialog QSpinBox:focus { border-color: @accent; }
+QDialog QSpinBox::up-button, QDialog QSpinBox::down-button { width: 0px; border: none; }
+
 /* Flat, square scroll bars in the theme's colours, without arrows. */
 QScrollBar:vertical { background: @background; width: 10px; margin: 0px; border: none; }
 QScrollBar:horizontal { background: @background; height: 10px; margin: 0px; border: none; }
