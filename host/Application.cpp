@@ -8,6 +8,7 @@
 #include "HostConfig.h"
 #include "PortListJson.h"
 #include "PortListing.h"
+#include "QtCatalogue.h"
 #include "Style.h"
 #include "WindowSession.h"
 
@@ -55,6 +56,9 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
     if (const auto& failure = session->restoreFailure()) {
         printDiagnostic(QStringLiteral("window-state: restore failed: ") + *failure);
     }
+    // Qt's own texts follow the window's language, from the first frame on.
+    QtCatalogue qtTexts;
+    qtTexts.follow(session->window().preferences());
     addPanels(session->window());
     session->window().show();
     return QApplication::exec();

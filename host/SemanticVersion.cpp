@@ -9,12 +9,14 @@ namespace quorvane::host {
 namespace {
 
 // The grammar of semver.org 2.0.0: numbers without leading zeros, dot-separated identifiers of
-// letters, digits and hyphens.
-QRegularExpression versionPattern() {
-    return QRegularExpression(QStringLiteral(
+// letters, digits and hyphens, up to the very end of the text ("\z": "$" would also accept a final
+// line feed). Compiled once: compiling it took most of each parse.
+const QRegularExpression& versionPattern() {
+    static const QRegularExpression pattern(QStringLiteral(
         R"(^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*))"
         R"((?:-((?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*)(?:\.(?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*))*))?)"
-        R"((?:\+([0-9a-zA-Z-]+(?:\.[0-9a-zA-Z-]+)*))?$)"));
+        R"((?:\+([0-9a-zA-Z-]+(?:\.[0-9a-zA-Z-]+)*))?\z)"));
+    return pattern;
 }
 
 std::optional<quint64> numberOf(QStringView text) {

@@ -331,5 +331,53 @@
         <source>Hex colour</source>
         <translation>Hex colour</translation>
     </message>
+    <message id="levelColourGreen">
+        <source>Green colour</source>
+        <translation>Green colour</translation>
+    </message>
+    <message id="levelColourOrange">
+        <source>Orange colour</source>
+        <translation>Orange colour</translation>
+    </message>
+    <message id="levelColourRed">
+        <source>Red colour</source>
+        <translation>Red colour</translation>
+    </message>
+    <message id="levelColourMax">
+        <source>Flash colour</source>
+        <translation>Flash colour</translation>
+    </message>
+    <message id="levelThresholdOrange">
+        <source>Orange threshold</source>
+        <translation>Orange threshold</translation>
+    </message>
+    <message id="levelThresholdRed">
+        <source>Red threshold</source>
+        <translation>Red threshold</translation>
+    </message>
+    <message id="levelThresholdMax">
+        <source>Flash threshold</source>
+        <translation>Flash threshold</translation>
+    </message>
+    <message id="hexadecimalOf">
+        <source>{name}, hexadecimal</source>
+        <translation>{name}, hexadecimal</translation>
+    </message>
+    <message id="settingWithUnit">
+        <source>{setting} ({unit})</source>
+        <translation>{setting} ({unit})</translation>
+    </message>
+    <message id="settingValue">
+        <source>{setting}: {value}</source>
+        <translation>{setting}: {value}</translation>
+    </message>
+    <message id="lightShows">
+        <source>Light: {level}</source>
+        <translation>Light: {level}</translation>
+    </message>
+    <message id="lightOff">
+        <source>Light: off</source>
+        <translation>Light: off</translation>
+    </message>
 </context>
 </TS>

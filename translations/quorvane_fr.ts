@@ -331,5 +331,53 @@
         <source>Hex colour</source>
         <translation>Couleur hexadécimale</translation>
     </message>
+    <message id="levelColourGreen">
+        <source>Green colour</source>
+        <translation>Couleur verte</translation>
+    </message>
+    <message id="levelColourOrange">
+        <source>Orange colour</source>
+        <translation>Couleur orange</translation>
+    </message>
+    <message id="levelColourRed">
+        <source>Red colour</source>
+        <translation>Couleur rouge</translation>
+    </message>
+    <message id="levelColourMax">
+        <source>Flash colour</source>
+        <translation>Couleur du clignotement</translation>
+    </message>
+    <message id="levelThresholdOrange">
+        <source>Orange threshold</source>
+        <translation>Seuil orange</translation>
+    </message>
+    <message id="levelThresholdRed">
+        <source>Red threshold</source>
+        <translation>Seuil rouge</translation>
+    </message>
+    <message id="levelThresholdMax">
+        <source>Flash threshold</source>
+        <translation>Seuil de clignotement</translation>
+    </message>
+    <message id="hexadecimalOf">
+        <source>{name}, hexadecimal</source>
+        <translation>{name}, en hexadécimal</translation>
+    </message>
+    <message id="settingWithUnit">
+        <source>{setting} ({unit})</source>
+        <translation>{setting} ({unit})</translation>
+    </message>
+    <message id="settingValue">
+        <source>{setting}: {value}</source>
+        <translation>{setting} : {value}</translation>
+    </message>
+    <message id="lightShows">
+        <source>Light: {level}</source>
+        <translation>Lumière : {level}</translation>
+    </message>
+    <message id="lightOff">
+        <source>Light: off</source>
+        <translation>Lumière : éteinte</translation>
+    </message>
 </context>
 </TS>

@@ -136,14 +136,21 @@ private Q_SLOTS:
                                           << QString();
         QTest::newRow("utf-8") << QByteArray("v\xC3\xA9") << QStringLiteral(u"v\u00e9");
         QTest::newRow("malformed utf-8") << QByteArray("1\xFF") << QStringLiteral(u"1\uFFFD");
+        // Found by the image fuzz target: replacement characters are written back as UTF-8.
+        QTest::newRow("malformed utf-8 around a zero")
+            << QByteArray("\xFF\xFF\0\0\xFF\xFF", 6) << QStringLiteral(u"\uFFFD\uFFFD");
     }
 
+    // The version read, written back and read again is the same text.
     void versionText() {
         QFETCH(QByteArray, field);
         QFETCH(QString, version);
         auto file = validImage(QByteArray(3, 'p'), QString());
         file.replace(firmwareHeader::versionStrOffset, field.size(), field);
-        QCOMPARE(parseFirmwareImage(file).version, version);
+        const auto image = parseFirmwareImage(file);
+        QCOMPARE(image.version, version);
+        QCOMPARE(parseFirmwareImage(writeFirmwareImage({.version = image.version}, image.payload)).version,
+                 version);
     }
 
     void checksum_data() {

@@ -62,6 +62,9 @@ void SemanticVersionTest::rejectsWhatIsNotAVersion_data() {
     QTest::newRow("pre-release leading zero") << "1.1.0-rc.01";
     QTest::newRow("spaces") << " 1.1.0";
     QTest::newRow("beyond 64 bits") << "18446744073709551616.0.0";
+    // Found by the feed fuzz target: a pattern's "$" also matches before a final line feed.
+    QTest::newRow("trailing line feed") << "1.1.0\n";
+    QTest::newRow("pre-release and a trailing line feed") << "1.0.0-alp\n";
 }
 
 void SemanticVersionTest::rejectsWhatIsNotAVersion() {

@@ -42,6 +42,10 @@ private Q_SLOTS:
             << QList<QByteArray>{"\xE2\xC3\xA9"} << fffd + QStringLiteral("é");
         QTest::newRow("a byte-order mark is a character")
             << QList<QByteArray>{"\xEF\xBB\xBFok"} << QString(QChar(0xFEFF)) + QStringLiteral("ok");
+        // From the stream fuzz target: marks between line ends, one of them split over two reads.
+        QTest::newRow("byte-order marks amid line ends, split")
+            << QList<QByteArray>{"\xEF\xBB", "\xBF\r\xEF\xBB\xBF\r\n<"}
+            << QString(QChar(0xFEFF)) + u'\r' + QChar(0xFEFF) + QStringLiteral("\r\n<");
         QTest::newRow("an unfinished character waits")
             << QList<QByteArray>{"ok\xE2\x82"} << QStringLiteral("ok");
     }

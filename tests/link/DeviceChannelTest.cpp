@@ -207,12 +207,26 @@ private Q_SLOTS:
         QCOMPARE(next->value, std::optional(QStringList{"battery: 3.90 V (80 %)"}));
     }
 
+    void aLongReplyWithinTheBoundIsWhole_data() {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList lines(DeviceChannel::maxReplyChars / 100 - 2, QString(98, u'h'));
+        QTest::newRow("lines") << QStringList{ScriptedTransport::reply("help", lines)} << lines;
+        // Found by the channel fuzz target: the prompt may come in the piece that passes the bound.
+        const QString full(DeviceChannel::maxReplyChars, u'x');
+        QTest::newRow("exactly the bound, then the prompt")
+            << QStringList{full, QStringLiteral("> ")} << QStringList{full};
+    }
+
     void aLongReplyWithinTheBoundIsWhole() {
+        QFETCH(const QStringList, pieces);
+        QFETCH(const QStringList, lines);
         ScriptedTransport transport;
         DeviceChannel channel(transport);
         const auto outcome = outcomeOf(channel.send(QStringLiteral("help")));
-        const QStringList lines(DeviceChannel::maxReplyChars / 100 - 2, QString(98, u'h'));
-        transport.deliver(ScriptedTransport::reply("help", lines));
+        for (const auto& piece : pieces) {
+            transport.deliver(piece);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
         QCOMPARE(outcome->value, std::optional(lines));
     }

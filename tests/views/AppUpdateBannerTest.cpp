@@ -80,6 +80,7 @@ private Q_SLOTS:
     void eachStateShowsItsTextAndButton();
     void pressingInstallTwiceStartsOneInstallation();
     void pressingAgainAfterAFailureRetries();
+    void closeDismissesTheOffer_data();
     void closeDismissesTheOffer();
     void blockingHidesTheBannerAndRestoresItAsItWas_data();
     void blockingHidesTheBannerAndRestoresItAsItWas();
@@ -189,10 +190,22 @@ void AppUpdateBannerTest::pressingAgainAfterAFailureRetries() {
     QCOMPARE(offered.action()->text(), QStringLiteral("Installing…"));
 }
 
+void AppUpdateBannerTest::closeDismissesTheOffer_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("the close button") << false;
+    QTest::newRow("Escape in the banner") << true;
+}
+
 void AppUpdateBannerTest::closeDismissesTheOffer() {
+    QFETCH(bool, byEscape);
     OfferedBanner offered;
     offered.bringTo(InstallState::Installing);
-    QTest::mouseClick(offered.close(), Qt::LeftButton);
+    if (byEscape) {
+        // Escape reaches the banner from its focused button.
+        QTest::keyClick(offered.close(), Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(offered.close(), Qt::LeftButton);
+    }
     QVERIFY(offered.banner.isHidden());
     QVERIFY(!offered.state.pending());
     QCOMPARE(offered.state.state(), InstallState::Idle);

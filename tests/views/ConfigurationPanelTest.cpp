@@ -9,6 +9,7 @@
 #include "SliderField.h"
 #include "ValueBox.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -208,6 +209,68 @@ private Q_SLOTS:
         QCOMPARE(rig.store().draft()->brightness, 31);
         QTRY_COMPARE_WITH_TIMEOUT(brightness->valueBox()->value(), QStringLiteral("100"), panelPatience);
         QVERIFY(brightness->isDirty());
+    }
+
+    // What a screen reader says of the controls: which level a colour or threshold is for, its
+    // unit, and its value as shown.
+    void namesForAssistiveTools_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("English") << "en"
+                                 << QStringList{"Orange colour",
+                                                "#FF5A00",
+                                                "Orange colour, hexadecimal",
+                                                "#FF5A00",
+                                                "Orange threshold (dBA)",
+                                                "60.0 dBA",
+                                                "Orange threshold: 60.0 dBA",
+                                                "Flash colour",
+                                                "Brightness (%)",
+                                                "52 %",
+                                                "Brightness: 52 %"};
+        QTest::newRow("French") << "fr"
+                                << QStringList{"Couleur orange",
+                                               "#FF5A00",
+                                               "Couleur orange, en hexadécimal",
+                                               "#FF5A00",
+                                               "Seuil orange (dBA)",
+                                               "60,0 dBA",
+                                               "Seuil orange : 60,0 dBA",
+                                               "Couleur du clignotement",
+                                               "Luminosité (%)",
+                                               "52 %",
+                                               "Luminosité : 52 %"};
+    }
+
+    void namesForAssistiveTools() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        const MessageCatalogue catalogue(language);
+        catalogue.install();
+        PanelStoreRig rig;
+        ConfigurationPanel panel(rig.store());
+        panel.setLocale(catalogue.numberLocale());
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(panel.brightnessField()->isEnabled(), panelPatience);
+        const auto text = [](QWidget* widget, QAccessible::Text kind) {
+            return QAccessible::queryAccessibleInterface(widget)->text(kind);
+        };
+        auto* orange = panel.colourField(LevelName::Orange);
+        auto* brightness = panel.brightnessField();
+        const QStringList told{
+            text(orange->well(), QAccessible::Name),
+            text(orange->well(), QAccessible::Description),
+            text(orange->box(), QAccessible::Name),
+            text(orange->box(), QAccessible::Value),
+            text(panel.thresholdSlider(LevelName::Orange), QAccessible::Name),
+            text(panel.thresholdSlider(LevelName::Orange), QAccessible::Description),
+            text(panel.thresholdValue(LevelName::Orange), QAccessible::Name),
+            text(panel.colourField(LevelName::Max)->well(), QAccessible::Name),
+            text(brightness->slider(), QAccessible::Name),
+            text(brightness->slider(), QAccessible::Description),
+            text(brightness->valueBox(), QAccessible::Name),
+        };
+        QCOMPARE(told, names);
     }
 
     void footerCountsUnsavedChanges_data() {

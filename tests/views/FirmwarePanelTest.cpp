@@ -368,6 +368,43 @@ private Q_SLOTS:
             shownLines(panel).contains(QStringLiteral("Up to date — nothing to install.")), patience);
     }
 
+    // "Retry update" hides the failure line and the retry at once, but their room stays while the
+    // update it starts runs, so what lies below does not move; the outcome comes back in place.
+    void retryKeepsThePlace() {
+        Rig rig(std::nullopt, true);
+        rig.indicator().hasFirmwareStatus = true;
+        rig.indicator().override = [](const QString& command) -> std::optional<Answer> {
+            if (command.startsWith(u"fw begin")) {
+                return Answer::say({QStringLiteral("fw error: image too large")});
+            }
+            return std::nullopt;
+        };
+        QWidget page;
+        auto* layout = new QVBoxLayout(&page);
+        auto* panel = new FirmwarePanel(rig.store(), &page);
+        auto* below = new QLabel(QStringLiteral("below"), &page);
+        layout->addWidget(panel);
+        layout->addWidget(below);
+        layout->addStretch(1);
+        page.resize(560, 600);
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.imageLoaded(), patience);
+        QVERIFY(rig.connect());
+        auto* retry = panel->findChild<Button*>(QStringLiteral("retryUpdate"));
+        QTRY_VERIFY_WITH_TIMEOUT(retry->isVisible() && retry->isEnabled(), patience);
+        const int place = below->y();
+
+        rig.scripted.transport->setHoldWrites(true);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!retry->isVisible() && rig.store().update().has_value(), patience);
+        QTest::qWait(20);
+        QCOMPARE(below->y(), place);
+        rig.scripted.transport->setHoldWrites(false);
+        rig.scripted.transport->completeHeldWrites();
+        QTRY_VERIFY_WITH_TIMEOUT(retry->isVisible() && !rig.store().busy(), patience);
+        QCOMPARE(below->y(), place);
+    }
+
     // An update that did not take: the indicator came back from the restart on its previous image.
     // The card says so, in the failure colour, with the version it kept and a retry; saved in both
     // themes and languages (firmware-kept-*.png) for a look.

@@ -102,6 +102,43 @@ private Q_SLOTS:
         }
     }
 
+    // A screen reader reads the light's zone as the dome's name, in words. The name follows the
+    // zone, not the reading, so its change (Qt tells assistive tools of each) comes once per zone;
+    // the reading itself is text.
+    void theDomeIsNamedByItsZone_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("English") << "en"
+                                 << QStringList{"Light: off",          "Light: Calm",         "Light: Calm",
+                                                "Light: Getting loud", "Light: Getting loud", "Light: Loud",
+                                                "Light: Too loud"};
+        QTest::newRow("French") << "fr"
+                                << QStringList{"Lumière : éteinte",  "Lumière : Calme",    "Lumière : Calme",
+                                               "Lumière : Ça monte", "Lumière : Ça monte", "Lumière : Fort",
+                                               "Lumière : Trop fort"};
+    }
+
+    void theDomeIsNamedByItsZone() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        const MessageCatalogue catalogue(language);
+        catalogue.install();
+        PanelStoreRig rig;
+        rig.reportLevel(50);
+        LiveLevelPanel panel(rig.store(), quickTiming());
+        panel.setLocale(catalogue.numberLocale());
+        QStringList told{panel.dome()->accessibleName()};
+        QVERIFY(rig.connect());
+        for (const double level : {50.0, 52.0, 65.0, 66.5, 75.0, 85.0}) {
+            rig.reportLevel(level);
+            QTRY_COMPARE_WITH_TIMEOUT(panel.readoutText(), formatNumber(catalogue.numberLocale(), level, 1),
+                                      panelPatience);
+            told << panel.dome()->accessibleName();
+        }
+        QCOMPARE(told, names);
+        catalogue_.install();
+    }
+
     void flashingDomeTakesAnEditedColourAtOnceAndStopsWithTheLevel() {
         PanelStoreRig rig;
         rig.reportLevel(85);

@@ -9,12 +9,17 @@
 #include "TaskOutcome.h"
 #include "TopBar.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -151,6 +156,46 @@ private Q_SLOTS:
         QVERIFY(!window->findChild<Banner*>(QStringLiteral("mockBanner"))->isVisible());
         QVERIFY(!window->findChild<Banner*>(QStringLiteral("errorBanner"))->isVisible());
         QVERIFY(!window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"))->isVisible());
+    }
+
+    // "--mock" in the simulated-device banner is code: in the fixed-pitch face, its two hyphens
+    // as typed; the rest of the text in the window's face, and screen readers get it all as text.
+    void theMockOptionShowsAsCode_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English") << "en"
+                                 << "Simulated device (--mock) — no hardware is involved.";
+        QTest::newRow("French") << "fr"
+                                << "Appareil simulé (--mock) — aucun matériel n'est utilisé.";
+    }
+
+    void theMockOptionShowsAsCode() {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        WindowRig rig({.preferredLanguages = {language}});
+        const QTemporaryDir mock;
+        const auto window = rig.makeWindow(nullptr, simulatedStore(mock));
+        window->show();
+        auto* banner = window->findChild<Banner*>(QStringLiteral("mockBanner"));
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(banner->text(), text);
+        auto* label = banner->findChild<QLabel*>(QStringLiteral("bannerText"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), text);
+
+        QTextDocument shown;
+        shown.setHtml(label->text());
+        QCOMPARE(shown.toPlainText(), text);
+        const QFontInfo fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        QStringList pieces;
+        for (auto block = shown.begin(); block != shown.end(); block = block.next()) {
+            for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+                const auto fragment = piece.fragment();
+                const QFontInfo face(fragment.charFormat().font());
+                pieces << (face.family() == fixed.family() ? u'`' + fragment.text() + u'`' : fragment.text());
+            }
+        }
+        const auto at = text.indexOf(QStringLiteral("--mock"));
+        QCOMPARE(pieces.join(QString()), text.left(at) + QStringLiteral("`--mock`") + text.mid(at + 6));
     }
 
     void dismissingTheErrorBanner() {

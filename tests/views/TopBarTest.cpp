@@ -7,6 +7,7 @@
 #include "TaskOutcome.h"
 #include "TopBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -266,8 +267,22 @@ private Q_SLOTS:
         QCOMPARE(rig.find<QLabel>("productHeading")->text(), QStringLiteral("Quorvane"));
         QCOMPARE(rig.find<QLabel>("appVersion")->text(), QStringLiteral("v1.0.4"));
         QCOMPARE(rig.find<QLabel>("appVersion")->toolTip(), QStringLiteral("Version de l'application"));
-        QVERIFY(rig.find<QLabel>("logo")->accessibleName().isEmpty());
-        QVERIFY(!rig.find<QLabel>("logo")->pixmap().isNull());
+        // The logo is decoration: drawn, but not in what assistive tools list; "Quorvane" is
+        // said once, by the heading.
+        auto* brand = rig.find<QWidget>("brand");
+        auto* tools = QAccessible::queryAccessibleInterface(brand);
+        QStringList listed;
+        for (int index = 0; index < tools->childCount(); ++index) {
+            listed << tools->child(index)->text(QAccessible::Name);
+        }
+        listed.sort();
+        QCOMPARE(listed, (QStringList{QStringLiteral("Quorvane"), QStringLiteral("v1.0.4")}));
+        QVERIFY(QTest::qWaitForWindowExposed(rig.bar.get()));
+        const auto picture = brand->grab().toImage();
+        const auto heading = rig.find<QLabel>("productHeading");
+        QCOMPARE(heading->x(), 28 + 10);
+        QVERIFY(picture.pixelColor(14, brand->height() / 2).alpha() > 0);
+        QVERIFY(picture.pixelColor(14, brand->height() / 2) != picture.pixelColor(heading->x() - 3, 1));
     }
 
     void wrapsOntoTwoLinesWhenNarrow() {

@@ -1,12 +1,14 @@
 #include "AppUpdateBanner.h"
 
 #include "AppUpdateState.h"
+#include "FocusReturn.h"
 #include "Messages.h"
 #include "Style.h"
 #include "ViewHelpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -55,6 +57,7 @@ AppUpdateBanner::AppUpdateBanner(AppUpdateState& update, QWidget* parent)
             update_->dismiss();
         }
     });
+    new FocusLender(*this);
     connect(&update, &AppUpdateState::changed, this, &AppUpdateBanner::refresh);
     refresh();
 }
@@ -80,6 +83,14 @@ void AppUpdateBanner::refresh() {
     action_->setText(message(installing ? "appUpdateInstalling" : "appUpdateInstall"));
     action_->setEnabled(!installing && !blocked_);
     dismiss_->setAccessibleName(message("dismiss"));
+}
+
+void AppUpdateBanner::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && update_) {
+        update_->dismiss();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void AppUpdateBanner::changeEvent(QEvent* event) {

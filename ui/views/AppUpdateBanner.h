@@ -29,6 +29,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Escape in the banner dismisses it, as its "×" does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPointer<AppUpdateState> update_;

@@ -1,11 +1,14 @@
 #include "Banner.h"
 
+#include "FocusReturn.h"
 #include "Messages.h"
 #include "Style.h"
 #include "ViewHelpers.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -37,16 +40,28 @@ Banner::Banner(Kind kind, bool dismissible, QWidget* parent)
         layout->addWidget(close_, 0, Qt::AlignVCenter);
         connect(close_, &QPushButton::clicked, this, &Banner::dismissed);
     }
+    new FocusLender(*this);
     retranslate();
 }
 
 QString Banner::text() const {
-    return text_->text();
+    return plain_;
 }
 
-void Banner::setText(const QString& text) {
-    if (text_->text() != text) {
-        text_->setText(text);
+void Banner::setText(const QString& text, const QString& code) {
+    QString shown = text;
+    auto format = Qt::PlainText;
+    if (!code.isEmpty() && text.contains(code)) {
+        const auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toHtmlEscaped();
+        const auto span = QStringLiteral("<span style=\"font-family: '%1'; white-space: pre\">%2</span>")
+                              .arg(mono, code.toHtmlEscaped());
+        shown = text.toHtmlEscaped().replace(code.toHtmlEscaped(), span);
+        format = Qt::RichText;
+    }
+    plain_ = text;
+    text_->setTextFormat(format);
+    if (text_->text() != shown) {
+        text_->setText(shown);
     }
 }
 
@@ -55,6 +70,14 @@ void Banner::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
     }
+}
+
+void Banner::keyPressEvent(QKeyEvent* event) {
+    if (close_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT dismissed();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void Banner::retranslate() {

@@ -18,8 +18,11 @@ public:
 
     Banner(Kind kind, bool dismissible, QWidget* parent = nullptr);
 
+    // The text as plain text.
     QString text() const;
-    void setText(const QString& text);
+    // `code`, where it occurs in `text`, shows as code: monospaced, each character as typed (so
+    // "--mock" keeps its two hyphens apart).
+    void setText(const QString& text, const QString& code = {});
     // The "×", or null when the banner cannot be dismissed.
     QPushButton* closeButton() const { return close_; }
 
@@ -28,10 +31,13 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Escape in a banner that can be dismissed dismisses it, as its "×" does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void retranslate();
 
+    QString plain_;
     QLabel* text_;
     QPushButton* close_ = nullptr;
 };

@@ -27,6 +27,11 @@ public:
     // Places `action` at the right of the head, after those added before; the card takes it.
     void addHeadAction(QWidget* action);
     QWidget* body() const { return body_; }
+
+    // The control that takes the keyboard when the one that held it in this card went away (a
+    // button row hidden, a button disabled, the update overlay gone); none by default, and never a
+    // danger button.
+    virtual QWidget* mainAction() const { return nullptr; }
     QVBoxLayout* bodyLayout() const { return bodyLayout_; }
 
 private:

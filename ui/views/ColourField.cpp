@@ -1,6 +1,7 @@
 #include "ColourField.h"
 
 #include "ColourWell.h"
+#include "Messages.h"
 #include "ViewHelpers.h"
 
 #include <QFontDatabase>
@@ -79,7 +80,14 @@ void ColourField::setColour(const QString& colour) {
     }
     const bool complete = isHexColour(colour);
     well_->setColour(complete ? QColor(colour.toLower()) : QColor(Qt::black));
+    // The box's text is its own value; the well tells the same.
+    well_->setAccessibleDescription(colour);
     markInvalid(!complete);
+}
+
+void ColourField::setColourName(const QString& name) {
+    well_->setAccessibleName(name);
+    box_->setAccessibleName(message("hexadecimalOf", {{u"name", name}}));
 }
 
 void ColourField::setBlinking(bool blinking) {

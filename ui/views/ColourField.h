@@ -29,6 +29,9 @@ public:
     // Shows `colour` as given; the box keeps the cursor where the user left it.
     void setColour(const QString& colour);
     bool isInvalid() const { return invalid_; }
+    // Which colour this is, for assistive tools ("Orange colour"): the well's name, with the colour
+    // as its description, and the box's name ("Orange colour, hexadecimal").
+    void setColourName(const QString& name);
     // The well blinks like the flashing dome.
     void setBlinking(bool blinking);
 

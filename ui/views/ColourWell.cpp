@@ -68,6 +68,11 @@ void ColourWell::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().color(QPalette::Base));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(frame);
+    if (hasFocus()) {
+        // The keyboard's ring, two pixels of the accent as on the other buttons.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
     painter.setOpacity((enabled ? 1.0 : 0.5) * blinker_.opacity());
     painter.fillRect(rect().adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1), colour_);
 }

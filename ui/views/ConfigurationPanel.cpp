@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ColourField.h"
 #include "DeviceStore.h"
+#include "FocusReturn.h"
 #include "LevelRowLabel.h"
 #include "MessageCatalogue.h"
 #include "Messages.h"
@@ -69,18 +70,32 @@ QLabel* warningLine(QWidget* parent) {
     return warning;
 }
 
-const char* labelKey(LevelName level) {
+// The names assistive tools give a row's colour and threshold, after the meter's zones.
+const char* colourNameKey(LevelName level) {
     switch (level) {
     case LevelName::Green:
-        return "levelCalm";
+        return "levelColourGreen";
     case LevelName::Orange:
-        return "levelGettingLoud";
+        return "levelColourOrange";
     case LevelName::Red:
-        return "levelLoud";
+        return "levelColourRed";
     case LevelName::Max:
-        return "levelTooLoud";
+        return "levelColourMax";
     }
-    return "levelCalm";
+    return "levelColourGreen";
+}
+
+const char* thresholdNameKey(LevelName level) {
+    switch (level) {
+    case LevelName::Red:
+        return "levelThresholdRed";
+    case LevelName::Max:
+        return "levelThresholdMax";
+    case LevelName::Green:
+    case LevelName::Orange:
+        break;
+    }
+    return "levelThresholdOrange";
 }
 
 double thresholdOf(const DeviceConfig& config, LevelName level) {
@@ -388,7 +403,12 @@ QCoro::Task<> ConfigurationPanel::saveFlow(QPointer<ConfigurationPanel> panel, Q
     }
 }
 
+QWidget* ConfigurationPanel::mainAction() const {
+    return save_;
+}
+
 void ConfigurationPanel::refresh() {
+    const CardFocusKeeper keeper(*this);
     setTitle(message("configuration"));
     connectHint_->setText(message("connectToConfigure"));
     const auto& draft = store_.draft();
@@ -410,7 +430,7 @@ void ConfigurationPanel::refresh() {
 
     bool coloursComplete = true;
     for (const auto& row : rows_) {
-        const auto label = message(labelKey(row.level));
+        const auto label = message(levelLabelKey(row.level));
         row.label->setText(label);
         bool rowDirty = dirty.contains(colourSetting(row.level));
         if (row.slider) {
@@ -422,7 +442,12 @@ void ConfigurationPanel::refresh() {
             row.slider->setEnabled(enabled);
             row.slider->setToolTip(
                 message("thresholdTitle", {{u"label", label}, {u"value", number(threshold, 1)}}));
-            row.slider->setAccessibleName(label);
+            const auto thresholdName = message(thresholdNameKey(row.level));
+            row.slider->setAccessibleName(
+                message("settingWithUnit", {{u"setting", thresholdName}, {u"unit", unit}}));
+            // The slider counts half steps; its description gives the value as shown.
+            row.slider->setAccessibleDescription(number(threshold, 1) + u' ' + unit);
+            row.value->setSettingName(thresholdName);
             row.value->setValue(number(threshold, 1));
             row.value->setUnit(unit);
             row.value->setEnabled(enabled);
@@ -434,13 +459,15 @@ void ConfigurationPanel::refresh() {
         coloursComplete = coloursComplete && isHexColour(colour);
         row.colour->setColour(colour);
         row.colour->setToolTip(message("colourTitle", {{u"label", label}}));
+        row.colour->setColourName(message(colourNameKey(row.level)));
         row.colour->setEnabled(enabled);
     }
 
     const bool ordered = draft->threshOrange < draft->threshRed && draft->threshRed < draft->threshMax;
-    const auto orderLabels = QStringList{message(labelKey(LevelName::Orange)),
-                                         message(labelKey(LevelName::Red)), message(labelKey(LevelName::Max))}
-                                 .join(QStringLiteral(" < "));
+    const auto orderLabels =
+        QStringList{message(levelLabelKey(LevelName::Orange)), message(levelLabelKey(LevelName::Red)),
+                    message(levelLabelKey(LevelName::Max))}
+            .join(QStringLiteral(" < "));
     orderWarning_->setText(message("thresholdOrder", {{u"labels", orderLabels}}));
     orderWarning_->setVisible(!ordered);
     coloursWarning_->setText(message("coloursInvalid"));

@@ -59,6 +59,8 @@ public:
     bool isStacked() const { return stacked_; }
 
     void refresh();
+    // The save button.
+    QWidget* mainAction() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "DeviceStore.h"
 #include "FirmwareTexts.h"
+#include "FocusReturn.h"
 #include "Messages.h"
 #include "Style.h"
 #include "ViewHelpers.h"
@@ -113,6 +114,7 @@ FirmwarePanel::FirmwarePanel(DeviceStore& store, QWidget* parent)
 
     connect(retryButton_, &Button::clicked, this, [this] {
         if (store_) {
+            keepOutcomeRoom_ = true;
             store_->retryUpdate();
         }
     });
@@ -127,6 +129,7 @@ FirmwarePanel::FirmwarePanel(DeviceStore& store, QWidget* parent)
 }
 
 void FirmwarePanel::refresh() {
+    const CardFocusKeeper keeper(*this);
     connectNote_->setText(message("connectToSeeFirmware"));
     installedTerm_->setText(message("installed"));
     backupTerm_->setText(message("backup"));
@@ -192,6 +195,20 @@ void FirmwarePanel::refresh() {
     }
     keepButton_->setEnabled(!busy);
 
+    if (keepOutcomeRoom_) {
+        // The update the retry asked for is about to start, or runs (the link drops while the
+        // indicator restarts); anything else is its outcome.
+        const auto& update = store_ ? store_->update() : std::nullopt;
+        const bool running = update && update->phase != UpdatePhase::Done;
+        const bool starting = connected && !update && store_->updateDecision().kind == UpdateKind::Update;
+        keepOutcomeRoom_ = !failure && (running || starting);
+    }
+    for (auto* part : {static_cast<QWidget*>(failureNote_), retryRow_}) {
+        auto policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(keepOutcomeRoom_);
+        part->setSizePolicy(policy);
+    }
+
     // Each part shown or hidden once, so that a focused button keeps its focus across redraws.
     connectNote_->setVisible(!connected);
     statusList_->setVisible(firmware.has_value());
@@ -202,6 +219,13 @@ void FirmwarePanel::refresh() {
     developmentKeyNote_->setVisible(firmware && firmware->developmentKey);
     trialNote_->setVisible(onTrial);
     keepRow_->setVisible(onTrial);
+}
+
+QWidget* FirmwarePanel::mainAction() const {
+    if (retryRow_->isVisible()) {
+        return retryButton_;
+    }
+    return keepRow_->isVisible() ? keepButton_ : nullptr;
 }
 
 void FirmwarePanel::changeEvent(QEvent* event) {

@@ -23,6 +23,8 @@ public:
     explicit FirmwarePanel(DeviceStore& store, QWidget* parent = nullptr);
 
     void refresh();
+    // "Retry update" while it shows, else "Keep this firmware" while it shows.
+    QWidget* mainAction() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -44,6 +46,9 @@ private:
     QLabel* trialNote_;
     QWidget* keepRow_;
     Button* keepButton_;
+    // From "Retry update" until the update it starts has an outcome: the failure line and the
+    // retry keep their room while hidden, so the page does not jump under the user.
+    bool keepOutcomeRoom_ = false;
 };
 
 } // namespace quorvane

@@ -103,12 +103,19 @@ void LiveLevelPanel::refresh() {
 
     QColor domeColour = unlitDome;
     bool flashing = false;
+    // What the light shows, in words: it changes with the zone, not with every reading, so a
+    // screen reader hears each change of zone once (a name change of the dome).
+    auto lightText = message("lightOff");
     if (draft && dba) {
         const auto level = classifyLevel(*dba, *draft);
+        lightText = message("lightShows", {{u"level", message(levelLabelKey(level.level))}});
         // A colour still being typed in the configuration card shows as black, as its well does.
         const auto colour = colorForLevel(*draft, level.level);
         domeColour = isHexColour(colour) ? QColor(colour) : QColor(Qt::black);
         flashing = level.flashing;
+    }
+    if (dome_->accessibleName() != lightText) {
+        dome_->setAccessibleName(lightText);
     }
     dome_->setColour(domeColour);
     dome_->setFlashing(flashing);

@@ -202,7 +202,7 @@ void MainWindow::refresh() {
     }
     appUpdateBanner_->setBlocked(store.updateBlocking());
     mockBanner_->setVisible(store.isMock());
-    mockBanner_->setText(message("mockBanner", {{u"option", mockOption}}));
+    mockBanner_->setText(message("mockBanner", {{u"option", mockOption}}), mockOption);
     const auto& error = store.error();
     errorBanner_->setVisible(error.has_value());
     auto errorText = error.value_or(QString());

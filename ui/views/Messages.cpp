@@ -12,4 +12,18 @@ QString message(const char* key, std::initializer_list<std::pair<QStringView, QS
     return text;
 }
 
+const char* levelLabelKey(LevelName level) {
+    switch (level) {
+    case LevelName::Green:
+        return "levelCalm";
+    case LevelName::Orange:
+        return "levelGettingLoud";
+    case LevelName::Red:
+        return "levelLoud";
+    case LevelName::Max:
+        return "levelTooLoud";
+    }
+    return "levelCalm";
+}
+
 } // namespace quorvane

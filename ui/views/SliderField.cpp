@@ -1,6 +1,7 @@
 #include "SliderField.h"
 
 #include "MessageCatalogue.h"
+#include "Messages.h"
 #include "Style.h"
 #include "ValueBox.h"
 #include "ViewHelpers.h"
@@ -68,7 +69,16 @@ QString SliderField::label() const {
 
 void SliderField::setLabel(const QString& label) {
     label_->setText(label);
-    slider_->setAccessibleName(label);
+    nameForTools();
+}
+
+// The slider says its setting and unit, the value box its setting and value.
+void SliderField::nameForTools() {
+    const auto label = label_->text();
+    const auto unit = valueBox_->unit();
+    slider_->setAccessibleName(unit ? message("settingWithUnit", {{u"setting", label}, {u"unit", *unit}})
+                                    : label);
+    valueBox_->setSettingName(label);
 }
 
 void SliderField::setValue(double value) {
@@ -87,6 +97,8 @@ void SliderField::setRange(double minimum, double maximum, double step) {
 
 void SliderField::setUnit(const std::optional<QString>& unit) {
     valueBox_->setUnit(unit);
+    nameForTools();
+    showValue();
 }
 
 void SliderField::setReadout(const std::optional<QString>& readout) {
@@ -129,7 +141,11 @@ void SliderField::placeSlider() {
 }
 
 void SliderField::showValue() {
-    valueBox_->setValue(readout_.value_or(formatNumber(locale(), value_, decimalsForStep(step_))));
+    const auto shown = readout_.value_or(formatNumber(locale(), value_, decimalsForStep(step_)));
+    valueBox_->setValue(shown);
+    // The slider counts steps; its description gives the value as the box shows it.
+    const auto unit = valueBox_->unit();
+    slider_->setAccessibleDescription(unit ? shown + u' ' + *unit : shown);
 }
 
 double SliderField::valueAt(int position) const {

@@ -51,6 +51,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void nameForTools();
     void placeSlider();
     void showValue();
     double valueAt(int position) const;

@@ -47,7 +47,9 @@ QString bannerRules(const QString& kind, const QColor& colour) {
 %1 { background: %2; border: none; border-bottom: 1px solid %3; }
 %1 QLabel { color: %4; font-size: 13px; background: transparent; }
 %1 QPushButton[class~="banner-close"] { color: %4; }
+%1 QPushButton[class~="banner-close"]:focus { border: 1px solid %4; padding: 0px 3px; }
 %1 QPushButton[class~="banner-action"] { color: %4; border: 1px solid %4; }
+%1 QPushButton[class~="banner-action"]:focus { border-width: 2px; padding: 3px 11px; }
 %1 QPushButton[class~="banner-action"]:disabled { color: %5; border-color: %5; }
 )")
         .arg(sel, faded(colour, bannerTintOpacity), faded(colour, bannerLineOpacity), hex(colour),
@@ -148,6 +150,9 @@ QPushButton[class~="toggle"] {
     background: @second; color: @text; border: 1px solid @line; font-size: 15px;
 }
 QPushButton[class~="toggle"]:hover { border-color: @muted; }
+QPushButton[class~="toggle"]:focus {
+    border: 2px solid @accent; min-width: 28px; max-width: 28px; min-height: 28px; max-height: 28px;
+}
 QPushButton[class~="toggle-lang"] { font-size: 11px; font-weight: 500; }
 
 QPushButton[class~="banner-close"] {
@@ -170,9 +175,14 @@ QPushButton[class~="btn"] {
     background: @second; color: @text; border: 1px solid @line; padding: 7px 13px; font-size: 13px;
 }
 QPushButton[class~="btn"]:hover { border-color: @muted; }
-QPushButton[class~="btn"]:focus { border-color: @accent; }
 QPushButton[class~="btn-primary"] { background: @accent; color: @ink; border-color: @accent; font-weight: 500; }
 QPushButton[class~="btn-danger"] { background: transparent; color: @bad; border-color: @dangerBorder; }
+/* The keyboard's ring: two pixels in the button's own colours (the accent on a plain button, the
+   ink inside the accent fill, the full bad colour on a danger button); the padding gives the
+   second pixel back, so nothing moves. */
+QPushButton[class~="btn"]:focus { border: 2px solid @accent; padding: 6px 12px; }
+QPushButton[class~="btn-primary"]:focus { border-color: @ink; }
+QPushButton[class~="btn-danger"]:focus { border-color: @bad; }
 
 QPushButton[class~="btn"]:disabled { background: @buttonOffSecond; color: @buttonOffText; border-color: @buttonOffLine; }
 QPushButton[class~="btn-primary"]:disabled { background: @buttonOffAccent; color: @buttonOffInk; border-color: @buttonOffAccent; }
@@ -216,6 +226,30 @@ QSlider::handle:horizontal:hover { border-color: @text; }
 QSlider::handle:horizontal:focus { border-color: @text; }
 QSlider::sub-page:horizontal:disabled { background: @sliderOffAccent; }
 QSlider::handle:horizontal:disabled { background: @sliderOffAccent; border-color: @sliderOffAccent; }
+
+/* Qt's own dialogs (the colour well's picker) in the same look: plain buttons and fields. */
+QDialog { background: @surface; }
+QDialog QPushButton {
+    background: @second; color: @text; border: 1px solid @line; padding: 7px 13px; font-size: 13px;
+    min-width: 64px;
+}
+QDialog QPushButton:hover { border-color: @muted; }
+QDialog QPushButton:focus { border: 2px solid @accent; padding: 6px 12px; }
+QDialog QSpinBox {
+    background: @second; color: @text; border: 1px solid @line; padding: 4px 6px; font-size: 13px;
+}
+QDialog QSpinBox:focus { border-color: @accent; }
+QDialog QSpinBox::up-button, QDialog QSpinBox::down-button { width: 0px; border: none; }
+
+/* Flat, square scroll bars in the theme's colours, without arrows. */
+QScrollBar:vertical { background: @background; width: 10px; margin: 0px; border: none; }
+QScrollBar:horizontal { background: @background; height: 10px; margin: 0px; border: none; }
+QScrollBar::handle { background: @line; border: none; }
+QScrollBar::handle:vertical { min-height: 32px; margin: 0px 2px; }
+QScrollBar::handle:horizontal { min-width: 32px; margin: 2px 0px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: @muted; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
 QProgressBar { background: @second; border: none; max-height: 6px; min-height: 6px; }
 QProgressBar::chunk { background: @accent; }

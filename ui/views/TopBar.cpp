@@ -76,13 +76,8 @@ TopBar::TopBar(DeviceStore& store, QWidget* parent)
 
     // The brand.
     brand_->setObjectName(QStringLiteral("brand"));
-    auto* logo = new QLabel(brand_);
-    logo->setObjectName(QStringLiteral("logo"));
-    logo->setPixmap(logoPixmap(devicePixelRatioF()));
-    logo->setFixedSize(metrics::logoSize, metrics::logoSize);
-    // Decoration: the heading beside it says the same.
-    logo->setAccessibleName(QString());
-    logo->setFocusPolicy(Qt::NoFocus);
+    logo_ = logoPixmap(devicePixelRatioF());
+    brand_->installEventFilter(this);
     auto* heading = new QLabel(QStringLiteral("Quorvane"), brand_);
     heading->setObjectName(QStringLiteral("productHeading"));
     setStyleClass(heading, QStringLiteral("product-heading"));
@@ -94,7 +89,9 @@ TopBar::TopBar(DeviceStore& store, QWidget* parent)
     auto* brandLayout = new QHBoxLayout(brand_);
     brandLayout->setContentsMargins(0, 0, 0, 0);
     brandLayout->setSpacing(10);
-    brandLayout->addWidget(logo, 0, Qt::AlignVCenter);
+    // A spacer takes no spacing of the layout after it: the logo's room and its gap.
+    brandLayout->addSpacing(metrics::logoSize + brandLayout->spacing());
+    brand_->setMinimumHeight(metrics::logoSize);
     brandLayout->addWidget(heading, 0, Qt::AlignVCenter);
     brandLayout->addWidget(version_, 0, Qt::AlignBaseline);
 
@@ -302,6 +299,14 @@ void TopBar::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         refresh();
     }
+}
+
+bool TopBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == brand_ && event->type() == QEvent::Paint) {
+        QPainter painter(brand_);
+        painter.drawPixmap(QPoint(0, (brand_->height() - metrics::logoSize) / 2), logo_);
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TopBar::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QStringView>
 
@@ -56,6 +57,7 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshChooser();
@@ -73,6 +75,9 @@ private:
 
     QBoxLayout* rows_;
     QWidget* brand_;
+    // The logo is painted on the brand, not a widget of its own: decoration that assistive tools
+    // do not list (the heading beside it says the same).
+    QPixmap logo_;
     QWidget* controls_;
     QLabel* version_;
     ConnectionDot* dot_;

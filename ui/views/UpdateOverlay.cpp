@@ -2,6 +2,7 @@
 
 #include "DeviceStore.h"
 #include "FirmwareTexts.h"
+#include "FocusReturn.h"
 #include "Messages.h"
 #include "Style.h"
 #include "UpdateOverlayAccessible.h"
@@ -251,6 +252,10 @@ void UpdateOverlay::paintEvent(QPaintEvent*) {
 void UpdateOverlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
+        // Noted before the content is disabled, which moves the keyboard on.
+        if (auto* focused = window()->focusWidget(); focused && focused != this && !isAncestorOf(focused)) {
+            focusBefore_ = focused;
+        }
         raise();
         cover(true);
         setFocus(Qt::OtherFocusReason);
@@ -259,7 +264,17 @@ void UpdateOverlay::showEvent(QShowEvent* event) {
 
 void UpdateOverlay::hideEvent(QHideEvent* event) {
     if (!event->spontaneous()) {
+        const auto* focused = window()->focusWidget();
+        const bool holdsFocus = focused && (focused == this || isAncestorOf(focused));
         cover(false);
+        if (holdsFocus) {
+            // After the store's change has reached every card, so a retry row that came back counts.
+            QTimer::singleShot(0, this, [this, before = focusBefore_] {
+                if (isHidden()) {
+                    returnFocus(before, window());
+                }
+            });
+        }
     }
     QWidget::hideEvent(event);
 }

@@ -81,6 +81,8 @@ private:
     // What `cover` blurred and disabled, to be given back as it was.
     QPointer<QWidget> covered_;
     QPointer<QGraphicsBlurEffect> blur_;
+    // Where the keyboard was before the overlay took it; it goes back there.
+    QPointer<QWidget> focusBefore_;
     bool disabledContent_ = false;
     QLabel* heading_;
     QLabel* phase_;

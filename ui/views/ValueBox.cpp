@@ -1,5 +1,6 @@
 #include "ValueBox.h"
 
+#include "Messages.h"
 #include "Style.h"
 #include "ViewHelpers.h"
 
@@ -36,7 +37,19 @@ QString ValueBox::value() const {
 
 void ValueBox::setValue(const QString& value) {
     number_->setText(value);
-    setAccessibleName(unit_->isHidden() ? value : value + u' ' + unit_->text());
+    name();
+}
+
+void ValueBox::setSettingName(const QString& name) {
+    settingName_ = name;
+    this->name();
+}
+
+void ValueBox::name() {
+    const auto value = unit_->isHidden() ? number_->text() : number_->text() + u' ' + unit_->text();
+    setAccessibleName(settingName_.isEmpty()
+                          ? value
+                          : message("settingValue", {{u"setting", settingName_}, {u"value", value}}));
 }
 
 std::optional<QString> ValueBox::unit() const {

@@ -21,8 +21,13 @@ public:
     void setValue(const QString& value);
     std::optional<QString> unit() const;
     void setUnit(const std::optional<QString>& unit);
+    // The setting it shows, for assistive tools: "Brightness: 80 %".
+    void setSettingName(const QString& name);
 
 private:
+    void name();
+
+    QString settingName_;
     QLabel* number_;
     QLabel* unit_;
 };
