@@ -12,6 +12,9 @@ namespace quorvane {
 // byte arrives. Each ill-formed sequence becomes one U+FFFD per maximal subpart, as the Unicode
 // Standard recommends (so E2 82 41 reads as U+FFFD "A", not two replacement characters). A
 // byte-order mark is an ordinary character.
+// Not QStringDecoder: Qt 6.4's stateful UTF-8 decoder gives a replacement per byte of a truncated
+// sequence, and when such a sequence is split across reads it loses the byte that ends it
+// (F0 9F | 98 | 41 decodes to U+FFFD alone, the "A" gone), so the text would depend on the reads.
 class Utf8StreamDecoder {
 public:
     // The text completed by `bytes`; an unfinished character at the end waits for the next call.
