@@ -3,6 +3,7 @@
 #include "BoundedWait.h"
 #include "BundledFirmware.h"
 #include "FirmwareCommands.h"
+#include "SettingsChangeReason.h"
 #include "SimulatedDevice.h"
 
 #include <QCoro/QCoroTimer>
@@ -226,6 +227,7 @@ QCoro::Task<bool> DeviceStore::connect(std::optional<QString> path) {
     assign(identity_, identity);
     takeReadout(*readout);
     assign(draft_, std::optional(readout->config));
+    assign(storedConfig_, std::optional(readout->config));
     assign(limits_, readout->limits);
     setState(ConnectionState::Connected);
 
@@ -354,7 +356,16 @@ QCoro::Task<> DeviceStore::resumeLive() {
 }
 
 QCoro::Task<bool> DeviceStore::save() {
+    if (channel_ && storedConfig_) {
+        Q_EMIT aboutToChangeSettings(beforeSaveReason());
+    }
+    const QPointer<DeviceStore> alive(this);
+    // What the indicator holds when it says "saved": the settings as read after the last apply.
+    const auto saving = config_;
     const auto saved = co_await run<bool>(saveConfirmed);
+    if (alive && saved.value_or(false) && saving) {
+        assign(storedConfig_, saving);
+    }
     co_return saved.value_or(false);
 }
 
@@ -379,6 +390,9 @@ QCoro::Task<std::optional<UpdateFailure>> DeviceStore::attemptUpdate(FirmwareIma
     setBusy(true);
     setError(std::nullopt);
     setUpdate(UpdateProgress{UpdatePhase::Uploading, 0, total});
+    if (storedConfig_) {
+        Q_EMIT aboutToChangeSettings(beforeFirmwareReason(image.version));
+    }
     // A reported chunk size of 0 cannot cut anything; the indicator's usual size stands in.
     int chunkBytes = firmware_ ? static_cast<int>(firmware_->chunkBytes) : 1024;
     if (chunkBytes < 1) {
@@ -578,6 +592,7 @@ void DeviceStore::resetLink() {
     assign(dba_, std::optional<double>());
     assign(config_, std::optional<DeviceConfig>());
     assign(draft_, std::optional<DeviceConfig>());
+    assign(storedConfig_, std::optional<DeviceConfig>());
     fieldOrder_.clear();
     forgetFirmware();
     assign(portPath_, std::optional<QString>());

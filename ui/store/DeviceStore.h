@@ -70,6 +70,9 @@ public:
     bool warmingUp() const { return warmingUp_; }
     const std::optional<DeviceConfig>& config() const { return config_; }
     const std::optional<DeviceConfig>& draft() const { return draft_; }
+    // The settings the indicator keeps across a restart, as far as the store knows: read at
+    // connection and replaced by each confirmed save. Applied but unsaved values are not in it.
+    const std::optional<DeviceConfig>& storedConfig() const { return storedConfig_; }
     const DeviceLimits& limits() const { return limits_; }
     // The settings the draft changes, in the order the indicator listed them.
     QList<ConfigField> dirtyFields() const;
@@ -127,6 +130,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Just before the indicator's settings may change for good: a save ("before save") or a
+    // firmware update ("before firmware <version>"). Emitted before anything is sent, while
+    // `storedConfig()` still holds the settings the indicator keeps, so a listener can keep them.
+    void aboutToChangeSettings(const QString& reason);
 
 private:
     struct AutoUpdateGuard {
@@ -186,6 +193,7 @@ private:
     bool warmingUp_ = true;
     std::optional<DeviceConfig> config_;
     std::optional<DeviceConfig> draft_;
+    std::optional<DeviceConfig> storedConfig_;
     QList<ConfigField> fieldOrder_;
     DeviceLimits limits_ = defaultLimits();
     std::optional<FirmwareStatus> firmware_;
