@@ -82,13 +82,12 @@ void SettingsKeeper::dismissChangedByUpdate() {
     }
 }
 
-QCoro::Task<bool> SettingsKeeper::loadIntoDraft(SettingsRecord record) {
-    const QPointer<DeviceStore> store = store_;
-    if (!store || !store->draft()) {
-        co_return false;
+bool SettingsKeeper::loadIntoDraft(const SettingsRecord& record) {
+    if (!store_ || !store_->draft()) {
+        return false;
     }
-    store->updateDraft(wholePatch(record.config));
-    co_return co_await store->apply();
+    store_->updateDraft(wholePatch(record.config));
+    return true;
 }
 
 QCoro::Task<bool> SettingsKeeper::restoreChangedByUpdate() {
@@ -96,9 +95,13 @@ QCoro::Task<bool> SettingsKeeper::restoreChangedByUpdate() {
     if (!changedByUpdate_) {
         co_return false;
     }
-    const auto record = *changedByUpdate_;
     const QPointer<DeviceStore> store = store_;
-    if (!co_await loadIntoDraft(record) || !store) {
+    if (!loadIntoDraft(*changedByUpdate_)) {
+        co_return false;
+    }
+    // As the configuration card's Save: send the changed fields, then make them permanent.
+    const bool applied = co_await store->apply();
+    if (!applied || !store) {
         co_return false;
     }
     const bool saved = co_await store->save();

@@ -39,9 +39,9 @@ public:
     // Why the last backup could not be written; none when it was.
     const std::optional<QString>& backupFailure() const { return backupFailure_; }
 
-    // Puts the record's settings into the store's draft and onto the light, as an edit does.
-    // False when the indicator refused them or is not connected.
-    QCoro::Task<bool> loadIntoDraft(SettingsRecord record);
+    // Puts the record's settings into the store's draft, as an edit does: previewed, not sent until
+    // saved. False when no indicator is connected.
+    bool loadIntoDraft(const SettingsRecord& record);
     // Puts back the settings kept before the firmware update and saves them on the indicator.
     QCoro::Task<bool> restoreChangedByUpdate();
 
