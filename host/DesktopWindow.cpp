@@ -6,9 +6,11 @@
 #include "DeviceStore.h"
 #include "FirmwarePanel.h"
 #include "LiveLevelPanel.h"
+#include "SettingsFileBar.h"
 #include "UpdateOverlay.h"
 
 #include <QSettings>
+#include <QVBoxLayout>
 
 namespace quorvane::host {
 
@@ -23,7 +25,11 @@ MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<A
 
 void addPanels(MainWindow& window) {
     DeviceStore& store = window.store();
-    window.setCards(new LiveLevelPanel(store), new ConfigurationPanel(store), new ColourTestPanel(store),
+    auto* configuration = new ConfigurationPanel(store);
+    auto* settingsFiles = new SettingsFileBar(store, window.settingsKeeper());
+    configuration->addHeadAction(settingsFiles);
+    configuration->bodyLayout()->insertWidget(0, settingsFiles->statusLine());
+    window.setCards(new LiveLevelPanel(store), configuration, new ColourTestPanel(store),
                     new FirmwarePanel(store));
     window.setUpdateOverlay(new UpdateOverlay(store));
 }

@@ -379,5 +379,141 @@
         <source>Light: off</source>
         <translation>Light: off</translation>
     </message>
+    <message id="exportSettings">
+        <source>Export…</source>
+        <translation>Export…</translation>
+    </message>
+    <message id="exportSettingsTitle">
+        <source>Write this indicator's saved settings to a file</source>
+        <translation>Write this indicator's saved settings to a file</translation>
+    </message>
+    <message id="importSettings">
+        <source>Import…</source>
+        <translation>Import…</translation>
+    </message>
+    <message id="importSettingsTitle">
+        <source>Load settings from a file into the card; Save sends them to the indicator</source>
+        <translation>Load settings from a file into the card; Save sends them to the indicator</translation>
+    </message>
+    <message id="restoreSettings">
+        <source>Restore…</source>
+        <translation>Restore…</translation>
+    </message>
+    <message id="restoreSettingsTitle">
+        <source>Load one of this indicator's automatic backups into the card</source>
+        <translation>Load one of this indicator's automatic backups into the card</translation>
+    </message>
+    <message id="settingsFileFilter">
+        <source>Quorvane settings</source>
+        <translation>Quorvane settings</translation>
+    </message>
+    <message id="noBackups">
+        <source>No backups of this indicator yet</source>
+        <translation>No backups of this indicator yet</translation>
+    </message>
+    <message id="backupOf">
+        <source>the backup of {date}</source>
+        <extracomment>{date}: when the backup was made, in the short local form.</extracomment>
+        <translation>the backup of {date}</translation>
+    </message>
+    <message id="backupManual">
+        <source>exported</source>
+        <translation>exported</translation>
+    </message>
+    <message id="backupBeforeSave">
+        <source>before a save</source>
+        <translation>before a save</translation>
+    </message>
+    <message id="backupBeforeFirmware">
+        <source>before firmware {version}</source>
+        <translation>before firmware {version}</translation>
+    </message>
+    <message id="settingsExported">
+        <source>Settings written to {file}.</source>
+        <translation>Settings written to {file}.</translation>
+    </message>
+    <message id="settingsExportFailed">
+        <source>Cannot export to {file}: {reason}</source>
+        <extracomment>{reason}: the system's reason, in English.</extracomment>
+        <translation>Cannot export to {file}: {reason}</translation>
+    </message>
+    <message id="settingsImportFailed">
+        <source>Cannot import {file}: {problem}. Nothing was changed.</source>
+        <extracomment>{problem}: one of the settings… texts below.</extracomment>
+        <translation>Cannot import {file}: {problem}. Nothing was changed.</translation>
+    </message>
+    <message id="settingsLoaded">
+        <source>Loaded {source} (firmware {fw}, {date}). Save to keep these settings.</source>
+        <extracomment>{source}: a file name or the backupOf text.</extracomment>
+        <translation>Loaded {source} (firmware {fw}, {date}). Save to keep these settings.</translation>
+    </message>
+    <message id="settingsLoadedFromOther">
+        <source>Loaded {source} from indicator {id} (firmware {fw}, {date}). Save to keep these settings.</source>
+        <translation>Loaded {source} from indicator {id} (firmware {fw}, {date}). Save to keep these settings.</translation>
+    </message>
+    <message id="settingsUnreadable">
+        <source>the file cannot be read ({value})</source>
+        <translation>the file cannot be read ({value})</translation>
+    </message>
+    <message id="settingsTooLarge">
+        <source>the file is larger than {allowed}</source>
+        <translation>the file is larger than {allowed}</translation>
+    </message>
+    <message id="settingsNotSettings">
+        <source>it is not a Quorvane settings file</source>
+        <translation>it is not a Quorvane settings file</translation>
+    </message>
+    <message id="settingsNewerFormat">
+        <source>its format version {value} is newer than this version reads ({allowed})</source>
+        <translation>its format version {value} is newer than this version reads ({allowed})</translation>
+    </message>
+    <message id="settingsBadFormatVersion">
+        <source>format version {value} is not a version</source>
+        <translation>format version {value} is not a version</translation>
+    </message>
+    <message id="settingsMissingField">
+        <source>{field} is missing</source>
+        <translation>{field} is missing</translation>
+    </message>
+    <message id="settingsUnknownField">
+        <source>{field} is not a field of settings</source>
+        <translation>{field} is not a field of settings</translation>
+    </message>
+    <message id="settingsWrongType">
+        <source>{field} has the wrong type</source>
+        <translation>{field} has the wrong type</translation>
+    </message>
+    <message id="settingsOutOfRange">
+        <source>{field} {value} is outside {allowed}</source>
+        <translation>{field} {value} is outside {allowed}</translation>
+    </message>
+    <message id="settingsNotWhole">
+        <source>{field} {value} is not a whole number</source>
+        <translation>{field} {value} is not a whole number</translation>
+    </message>
+    <message id="settingsBadColour">
+        <source>{field} {value} is not a #RRGGBB colour</source>
+        <translation>{field} {value} is not a #RRGGBB colour</translation>
+    </message>
+    <message id="settingsBadDate">
+        <source>{field} {value} is not a date and time</source>
+        <translation>{field} {value} is not a date and time</translation>
+    </message>
+    <message id="settingsBadReason">
+        <source>the reason {value} is unknown</source>
+        <translation>the reason {value} is unknown</translation>
+    </message>
+    <message id="settingsThresholdOrder">
+        <source>the thresholds {value} are not in the order orange &lt; red &lt; max</source>
+        <translation>the thresholds {value} are not in the order orange &lt; red &lt; max</translation>
+    </message>
+    <message id="settingsChangedByUpdate">
+        <source>The firmware update changed this indicator's settings; the settings it had before are kept in a backup.</source>
+        <translation>The firmware update changed this indicator's settings; the settings it had before are kept in a backup.</translation>
+    </message>
+    <message id="restorePreviousSettings">
+        <source>Restore previous settings</source>
+        <translation>Restore previous settings</translation>
+    </message>
 </context>
 </TS>

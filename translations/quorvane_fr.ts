@@ -379,5 +379,141 @@
         <source>Light: off</source>
         <translation>Lumière : éteinte</translation>
     </message>
+    <message id="exportSettings">
+        <source>Export…</source>
+        <translation>Exporter…</translation>
+    </message>
+    <message id="exportSettingsTitle">
+        <source>Write this indicator's saved settings to a file</source>
+        <translation>Écrire dans un fichier les réglages enregistrés de cet indicateur</translation>
+    </message>
+    <message id="importSettings">
+        <source>Import…</source>
+        <translation>Importer…</translation>
+    </message>
+    <message id="importSettingsTitle">
+        <source>Load settings from a file into the card; Save sends them to the indicator</source>
+        <translation>Charger des réglages depuis un fichier dans la carte ; Enregistrer les envoie à l'indicateur</translation>
+    </message>
+    <message id="restoreSettings">
+        <source>Restore…</source>
+        <translation>Restaurer…</translation>
+    </message>
+    <message id="restoreSettingsTitle">
+        <source>Load one of this indicator's automatic backups into the card</source>
+        <translation>Charger dans la carte une des sauvegardes automatiques de cet indicateur</translation>
+    </message>
+    <message id="settingsFileFilter">
+        <source>Quorvane settings</source>
+        <translation>Réglages Quorvane</translation>
+    </message>
+    <message id="noBackups">
+        <source>No backups of this indicator yet</source>
+        <translation>Aucune sauvegarde de cet indicateur pour l'instant</translation>
+    </message>
+    <message id="backupOf">
+        <source>the backup of {date}</source>
+        <extracomment>{date}: when the backup was made, in the short local form.</extracomment>
+        <translation>la sauvegarde du {date}</translation>
+    </message>
+    <message id="backupManual">
+        <source>exported</source>
+        <translation>exportés</translation>
+    </message>
+    <message id="backupBeforeSave">
+        <source>before a save</source>
+        <translation>avant un enregistrement</translation>
+    </message>
+    <message id="backupBeforeFirmware">
+        <source>before firmware {version}</source>
+        <translation>avant le firmware {version}</translation>
+    </message>
+    <message id="settingsExported">
+        <source>Settings written to {file}.</source>
+        <translation>Réglages écrits dans {file}.</translation>
+    </message>
+    <message id="settingsExportFailed">
+        <source>Cannot export to {file}: {reason}</source>
+        <extracomment>{reason}: the system's reason, in English.</extracomment>
+        <translation>Impossible d'exporter vers {file} : {reason}</translation>
+    </message>
+    <message id="settingsImportFailed">
+        <source>Cannot import {file}: {problem}. Nothing was changed.</source>
+        <extracomment>{problem}: one of the settings… texts below.</extracomment>
+        <translation>Impossible d'importer {file} : {problem}. Rien n'a été modifié.</translation>
+    </message>
+    <message id="settingsLoaded">
+        <source>Loaded {source} (firmware {fw}, {date}). Save to keep these settings.</source>
+        <extracomment>{source}: a file name or the backupOf text.</extracomment>
+        <translation>{source} chargé (firmware {fw}, {date}). Enregistrez pour garder ces réglages.</translation>
+    </message>
+    <message id="settingsLoadedFromOther">
+        <source>Loaded {source} from indicator {id} (firmware {fw}, {date}). Save to keep these settings.</source>
+        <translation>{source} chargé depuis l'indicateur {id} (firmware {fw}, {date}). Enregistrez pour garder ces réglages.</translation>
+    </message>
+    <message id="settingsUnreadable">
+        <source>the file cannot be read ({value})</source>
+        <translation>le fichier est illisible ({value})</translation>
+    </message>
+    <message id="settingsTooLarge">
+        <source>the file is larger than {allowed}</source>
+        <translation>le fichier dépasse {allowed}</translation>
+    </message>
+    <message id="settingsNotSettings">
+        <source>it is not a Quorvane settings file</source>
+        <translation>ce n'est pas un fichier de réglages Quorvane</translation>
+    </message>
+    <message id="settingsNewerFormat">
+        <source>its format version {value} is newer than this version reads ({allowed})</source>
+        <translation>sa version de format {value} est plus récente que celle que lit cette version ({allowed})</translation>
+    </message>
+    <message id="settingsBadFormatVersion">
+        <source>format version {value} is not a version</source>
+        <translation>la version de format {value} n'est pas valable</translation>
+    </message>
+    <message id="settingsMissingField">
+        <source>{field} is missing</source>
+        <translation>{field} manque</translation>
+    </message>
+    <message id="settingsUnknownField">
+        <source>{field} is not a field of settings</source>
+        <translation>{field} n'est pas un champ des réglages</translation>
+    </message>
+    <message id="settingsWrongType">
+        <source>{field} has the wrong type</source>
+        <translation>{field} n'a pas le bon type</translation>
+    </message>
+    <message id="settingsOutOfRange">
+        <source>{field} {value} is outside {allowed}</source>
+        <translation>{field} {value} est hors de {allowed}</translation>
+    </message>
+    <message id="settingsNotWhole">
+        <source>{field} {value} is not a whole number</source>
+        <translation>{field} {value} n'est pas un nombre entier</translation>
+    </message>
+    <message id="settingsBadColour">
+        <source>{field} {value} is not a #RRGGBB colour</source>
+        <translation>{field} {value} n'est pas une couleur #RRGGBB</translation>
+    </message>
+    <message id="settingsBadDate">
+        <source>{field} {value} is not a date and time</source>
+        <translation>{field} {value} n'est pas une date et une heure</translation>
+    </message>
+    <message id="settingsBadReason">
+        <source>the reason {value} is unknown</source>
+        <translation>la raison {value} est inconnue</translation>
+    </message>
+    <message id="settingsThresholdOrder">
+        <source>the thresholds {value} are not in the order orange &lt; red &lt; max</source>
+        <translation>les seuils {value} ne sont pas dans l'ordre orange &lt; rouge &lt; max</translation>
+    </message>
+    <message id="settingsChangedByUpdate">
+        <source>The firmware update changed this indicator's settings; the settings it had before are kept in a backup.</source>
+        <translation>La mise à jour du firmware a modifié les réglages de cet indicateur ; ceux d'avant sont conservés dans une sauvegarde.</translation>
+    </message>
+    <message id="restorePreviousSettings">
+        <source>Restore previous settings</source>
+        <translation>Restaurer les réglages précédents</translation>
+    </message>
 </context>
 </TS>

@@ -34,6 +34,7 @@ struct WindowRig {
         return std::make_unique<QSettings>(folder.filePath(QStringLiteral("preferences.ini")),
                                            QSettings::IniFormat);
     }
+    QString backupsRoot() const { return folder.filePath(QStringLiteral("backups")); }
     QString stored(QStringView key) const { return preferenceStore()->value(key.toString()).toString(); }
 
     // The window, taking the rig's store or `otherStore`; call once.
@@ -47,6 +48,7 @@ struct WindowRig {
             .preferenceStore = preferenceStore(),
             .system = system,
             .splash = SplashTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(1)},
+            .backupsRoot = backupsRoot(),
         });
         return window;
     }

@@ -44,6 +44,14 @@ Banner::Banner(Kind kind, bool dismissible, QWidget* parent)
     retranslate();
 }
 
+void Banner::addAction(QPushButton* action) {
+    setStyleClass(action, QStringLiteral("banner-action"));
+    action->setAutoDefault(false);
+    action->setCursor(Qt::PointingHandCursor);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(close_ ? row->indexOf(close_) : row->count(), action, 0, Qt::AlignVCenter);
+}
+
 QString Banner::text() const {
     return plain_;
 }

@@ -25,6 +25,9 @@ public:
     void setText(const QString& text, const QString& code = {});
     // The "×", or null when the banner cannot be dismissed.
     QPushButton* closeButton() const { return close_; }
+    // Places `action` after the text, before the "×"; the banner takes it and styles it as its
+    // action.
+    void addAction(QPushButton* action);
 
 Q_SIGNALS:
     void dismissed();

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoro/QCoroTask>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -39,6 +40,9 @@ constexpr int columnStretch = 10000;
 MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     : QMainWindow(parent)
     , store_(std::move(parts.store))
+    , settingsKeeper_(std::make_unique<SettingsKeeper>(
+          *store_,
+          SettingsBackups(parts.backupsRoot.isEmpty() ? SettingsBackups::standardRoot() : parts.backupsRoot)))
     , preferences_(new Preferences(parts.system, std::move(parts.preferenceStore), this))
     , appUpdate_(new AppUpdateState(std::move(parts.appUpdates), this)) {
     setObjectName(QStringLiteral("main"));
@@ -85,9 +89,15 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     mockBanner_->setObjectName(QStringLiteral("mockBanner"));
     errorBanner_ = new Banner(Banner::Kind::Error, true, page);
     errorBanner_->setObjectName(QStringLiteral("errorBanner"));
+    settingsBanner_ = new Banner(Banner::Kind::Warning, true, page);
+    settingsBanner_->setObjectName(QStringLiteral("settingsChangedBanner"));
+    restoreSettings_ = new QPushButton(settingsBanner_);
+    restoreSettings_->setObjectName(QStringLiteral("restorePreviousSettings"));
+    settingsBanner_->addAction(restoreSettings_);
     pageLayout->addWidget(appUpdateBanner_);
     pageLayout->addWidget(mockBanner_);
     pageLayout->addWidget(errorBanner_);
+    pageLayout->addWidget(settingsBanner_);
 
     auto* columnRow = new QHBoxLayout;
     columnRow->setContentsMargins(columnPadding, columnPadding, columnPadding, columnPadding);
@@ -114,6 +124,11 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     }
 
     connect(errorBanner_, &Banner::dismissed, this, [this] { store_->setError(std::nullopt); });
+    connect(settingsBanner_, &Banner::dismissed, settingsKeeper_.get(),
+            &SettingsKeeper::dismissChangedByUpdate);
+    connect(restoreSettings_, &QPushButton::clicked, this,
+            [this] { settingsKeeper_->restoreChangedByUpdate(); });
+    connect(settingsKeeper_.get(), &SettingsKeeper::changed, this, &MainWindow::refresh);
     connect(topBar_, &TopBar::languageToggleRequested, preferences_, &Preferences::toggleLanguage);
     connect(topBar_, &TopBar::themeToggleRequested, preferences_, &Preferences::toggleTheme);
     connect(preferences_, &Preferences::languageChanged, this, &MainWindow::useLanguage);
@@ -211,6 +226,10 @@ void MainWindow::refresh() {
         errorText += u'\n' + message("portAccessHint");
     }
     errorBanner_->setText(errorText);
+    settingsBanner_->setVisible(settingsKeeper_->changedByUpdate().has_value());
+    settingsBanner_->setText(message("settingsChangedByUpdate"));
+    restoreSettings_->setText(message("restorePreviousSettings"));
+    restoreSettings_->setEnabled(!store.busy() && !store.updateBlocking());
 }
 
 void MainWindow::retitlePlaceholders() {

@@ -3,6 +3,7 @@
 #include "AppUpdateSource.h"
 #include "DeviceStore.h"
 #include "Preferences.h"
+#include "SettingsKeeper.h"
 #include "Splash.h"
 
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <array>
 #include <memory>
 
+class QPushButton;
 class QSettings;
 class QVBoxLayout;
 
@@ -32,6 +34,8 @@ struct MainWindowParts {
     // Decides the preferences that were never stored; ask it before any palette of ours is set.
     SystemPreferences system;
     SplashTiming splash{};
+    // Where the automatic settings backups go; empty: the user's data folder.
+    QString backupsRoot;
 };
 
 // The one application window, "main". From top to bottom: the update overlay (over everything
@@ -50,6 +54,7 @@ public:
     ~MainWindow() override;
 
     DeviceStore& store() const { return *store_; }
+    SettingsKeeper& settingsKeeper() const { return *settingsKeeper_; }
     Preferences& preferences() const { return *preferences_; }
     AppUpdateState& appUpdate() const { return *appUpdate_; }
     TopBar& topBar() const { return *topBar_; }
@@ -80,6 +85,8 @@ private:
     void placeCard(std::size_t index, QWidget* card);
 
     std::unique_ptr<DeviceStore> store_;
+    // Before the views: it backs up the settings before the store sends a save.
+    std::unique_ptr<SettingsKeeper> settingsKeeper_;
     std::unique_ptr<MessageCatalogue> catalogue_;
     Preferences* preferences_ = nullptr;
     AppUpdateState* appUpdate_ = nullptr;
@@ -87,6 +94,8 @@ private:
     AppUpdateBanner* appUpdateBanner_ = nullptr;
     Banner* mockBanner_ = nullptr;
     Banner* errorBanner_ = nullptr;
+    Banner* settingsBanner_ = nullptr;
+    QPushButton* restoreSettings_ = nullptr;
     QVBoxLayout* cardColumn_ = nullptr;
     std::array<QWidget*, 4> cards_{};
     std::array<bool, 4> placeholders_{};
