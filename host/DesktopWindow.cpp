@@ -4,6 +4,7 @@
 #include "ConfigurationPanel.h"
 #include "DesktopTransport.h"
 #include "DeviceStore.h"
+#include "FirmwareFileButton.h"
 #include "FirmwarePanel.h"
 #include "LiveLevelPanel.h"
 #include "SettingsFileBar.h"

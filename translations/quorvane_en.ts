@@ -515,5 +515,40 @@
         <source>Restore previous settings</source>
         <translation>Restore previous settings</translation>
     </message>
+    <message id="installFromFile">
+        <source>Install from file…</source>
+        <translation>Install from file…</translation>
+    </message>
+    <message id="installFromFileTitle">
+        <source>Install a firmware image (.qfw) from a file</source>
+        <translation>Install a firmware image (.qfw) from a file</translation>
+    </message>
+    <message id="firmwareFileFilter">
+        <source>Firmware images</source>
+        <translation>Firmware images</translation>
+    </message>
+    <message id="firmwareFileBad">
+        <source>Cannot use {file}: {reason}. Nothing was sent.</source>
+        <extracomment>{reason}: the check that failed, in English.</extracomment>
+        <translation>Cannot use {file}: {reason}. Nothing was sent.</translation>
+    </message>
+    <message id="firmwareFileRefused">
+        <source>{file} is not installed: {reason}. Nothing was sent.</source>
+        <extracomment>{reason}: one of the blocker texts.</extracomment>
+        <translation>{file} is not installed: {reason}. Nothing was sent.</translation>
+    </message>
+    <message id="firmwareFileOlderTitle">
+        <source>Install an older firmware?</source>
+        <translation>Install an older firmware?</translation>
+    </message>
+    <message id="firmwareFileOlder">
+        <source>{file} holds firmware {version}, not newer than the {running} the indicator runs. Install it anyway?</source>
+        <translation>{file} holds firmware {version}, not newer than the {running} the indicator runs. Install it anyway?</translation>
+    </message>
+    <message id="firmwareFileFailed">
+        <source>Installing {file} failed: {reason}</source>
+        <extracomment>{reason}: the update's failure, in English.</extracomment>
+        <translation>Installing {file} failed: {reason}</translation>
+    </message>
 </context>
 </TS>

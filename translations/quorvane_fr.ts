@@ -515,5 +515,40 @@
         <source>Restore previous settings</source>
         <translation>Restaurer les réglages précédents</translation>
     </message>
+    <message id="installFromFile">
+        <source>Install from file…</source>
+        <translation>Installer depuis un fichier…</translation>
+    </message>
+    <message id="installFromFileTitle">
+        <source>Install a firmware image (.qfw) from a file</source>
+        <translation>Installer une image de firmware (.qfw) depuis un fichier</translation>
+    </message>
+    <message id="firmwareFileFilter">
+        <source>Firmware images</source>
+        <translation>Images de firmware</translation>
+    </message>
+    <message id="firmwareFileBad">
+        <source>Cannot use {file}: {reason}. Nothing was sent.</source>
+        <extracomment>{reason}: the check that failed, in English.</extracomment>
+        <translation>Impossible d'utiliser {file} : {reason}. Rien n'a été envoyé.</translation>
+    </message>
+    <message id="firmwareFileRefused">
+        <source>{file} is not installed: {reason}. Nothing was sent.</source>
+        <extracomment>{reason}: one of the blocker texts.</extracomment>
+        <translation>{file} n'est pas installé : {reason}. Rien n'a été envoyé.</translation>
+    </message>
+    <message id="firmwareFileOlderTitle">
+        <source>Install an older firmware?</source>
+        <translation>Installer un firmware plus ancien ?</translation>
+    </message>
+    <message id="firmwareFileOlder">
+        <source>{file} holds firmware {version}, not newer than the {running} the indicator runs. Install it anyway?</source>
+        <translation>{file} contient le firmware {version}, qui n'est pas plus récent que le {running} de l'indicateur. L'installer quand même ?</translation>
+    </message>
+    <message id="firmwareFileFailed">
+        <source>Installing {file} failed: {reason}</source>
+        <extracomment>{reason}: the update's failure, in English.</extracomment>
+        <translation>L'installation de {file} a échoué : {reason}</translation>
+    </message>
 </context>
 </TS>
