@@ -550,5 +550,13 @@
         <extracomment>{reason}: the update's failure, in English.</extracomment>
         <translation>Installing {file} failed: {reason}</translation>
     </message>
+    <message id="connectAutomatically">
+        <source>Connect automatically</source>
+        <translation>Connect automatically</translation>
+    </message>
+    <message id="connectAutomaticallyTitle">
+        <source>At start, connect to the indicator used last time when it is plugged in</source>
+        <translation>At start, connect to the indicator used last time when it is plugged in</translation>
+    </message>
 </context>
 </TS>

@@ -550,5 +550,13 @@
         <extracomment>{reason}: the update's failure, in English.</extracomment>
         <translation>L'installation de {file} a échoué : {reason}</translation>
     </message>
+    <message id="connectAutomatically">
+        <source>Connect automatically</source>
+        <translation>Connexion automatique</translation>
+    </message>
+    <message id="connectAutomaticallyTitle">
+        <source>At start, connect to the indicator used last time when it is plugged in</source>
+        <translation>Au démarrage, se connecter à l'indicateur utilisé la dernière fois s'il est branché</translation>
+    </message>
 </context>
 </TS>

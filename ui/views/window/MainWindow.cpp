@@ -14,11 +14,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoro/QCoroTask>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -129,6 +131,13 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     connect(restoreSettings_, &QPushButton::clicked, this,
             [this] { settingsKeeper_->restoreChangedByUpdate(); });
     connect(settingsKeeper_.get(), &SettingsKeeper::changed, this, &MainWindow::refresh);
+    lastIndicator_ = new LastIndicator(*store_, preferences_->storage(), this);
+    {
+        const QSignalBlocker quiet(topBar_->autoConnectBox());
+        topBar_->autoConnectBox()->setChecked(lastIndicator_->connectsAutomatically());
+    }
+    connect(lastIndicator_, &LastIndicator::portFound, topBar_, &TopBar::choosePort);
+    connect(topBar_, &TopBar::autoConnectToggled, lastIndicator_, &LastIndicator::setConnectsAutomatically);
     connect(topBar_, &TopBar::languageToggleRequested, preferences_, &Preferences::toggleLanguage);
     connect(topBar_, &TopBar::themeToggleRequested, preferences_, &Preferences::toggleTheme);
     connect(preferences_, &Preferences::languageChanged, this, &MainWindow::useLanguage);

@@ -2,6 +2,7 @@
 
 #include "AppUpdateSource.h"
 #include "DeviceStore.h"
+#include "LastIndicator.h"
 #include "Preferences.h"
 #include "SettingsKeeper.h"
 #include "Splash.h"
@@ -55,6 +56,7 @@ public:
 
     DeviceStore& store() const { return *store_; }
     SettingsKeeper& settingsKeeper() const { return *settingsKeeper_; }
+    LastIndicator& lastIndicator() const { return *lastIndicator_; }
     Preferences& preferences() const { return *preferences_; }
     AppUpdateState& appUpdate() const { return *appUpdate_; }
     TopBar& topBar() const { return *topBar_; }
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<SettingsKeeper> settingsKeeper_;
     std::unique_ptr<MessageCatalogue> catalogue_;
     Preferences* preferences_ = nullptr;
+    LastIndicator* lastIndicator_ = nullptr;
     AppUpdateState* appUpdate_ = nullptr;
     TopBar* topBar_ = nullptr;
     AppUpdateBanner* appUpdateBanner_ = nullptr;

@@ -40,6 +40,8 @@ public:
 
     const QString& language() const { return language_; }
     const QString& theme() const { return theme_; }
+    // Where the preferences are kept, for the other choices the window remembers.
+    QSettings& storage() const { return *store_; }
 
     // "en" <-> "fr".
     void toggleLanguage();

@@ -10,6 +10,7 @@
 #include "ViewHelpers.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -114,6 +115,9 @@ TopBar::TopBar(DeviceStore& store, QWidget* parent)
     chooser_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     chooser_->setMinimumWidth(chooserMinimumWidth);
     connectButton_->setObjectName(QStringLiteral("connectButton"));
+    autoConnect_ = new QCheckBox(controls_);
+    autoConnect_->setObjectName(QStringLiteral("connectAutomatically"));
+    setStyleClass(autoConnect_, QStringLiteral("state-text"));
 
     auto languageFont = languageToggle_->font();
     languageFont.setLetterSpacing(QFont::PercentageSpacing, 100 + languageLetterSpacing);
@@ -124,6 +128,7 @@ TopBar::TopBar(DeviceStore& store, QWidget* parent)
     controlsLayout->setSpacing(metrics::topBarSpacing);
     controlsLayout->addLayout(connection);
     controlsLayout->addWidget(chooser_, 0, Qt::AlignVCenter);
+    controlsLayout->addWidget(autoConnect_, 0, Qt::AlignVCenter);
     controlsLayout->addWidget(connectButton_, 0, Qt::AlignVCenter);
     controlsLayout->addWidget(languageToggle_, 0, Qt::AlignVCenter);
     controlsLayout->addWidget(themeToggle_, 0, Qt::AlignVCenter);
@@ -143,6 +148,7 @@ TopBar::TopBar(DeviceStore& store, QWidget* parent)
         refreshConnectButton();
     });
     connect(connectButton_, &QPushButton::clicked, this, &TopBar::connectOrDisconnect);
+    connect(autoConnect_, &QCheckBox::toggled, this, &TopBar::autoConnectToggled);
     connect(languageToggle_, &QPushButton::clicked, this, &TopBar::languageToggleRequested);
     connect(themeToggle_, &QPushButton::clicked, this, &TopBar::themeToggleRequested);
     refresh();
@@ -157,6 +163,12 @@ void TopBar::setPreferences(const QString& language, const QString& theme) {
         battery_->setColours(colours);
     }
     refreshToggles();
+}
+
+void TopBar::choosePort(const QString& path) {
+    chosenPath_ = path;
+    refreshChooser();
+    refreshConnectButton();
 }
 
 std::optional<QString> TopBar::shownPortPath(const QList<PortInfo>& ports,
@@ -225,7 +237,11 @@ void TopBar::refreshChooser() {
     const auto shown = shownPortPath(ports, chosenPath_);
     chooser_->setCurrentIndex(shown ? chooser_->findData(*shown) : 0);
     const auto state = store_.state();
-    chooser_->setVisible(state != ConnectionState::Connected && store_.canEnumerate());
+    const bool choosing = state != ConnectionState::Connected && store_.canEnumerate();
+    chooser_->setVisible(choosing);
+    autoConnect_->setVisible(choosing);
+    autoConnect_->setText(message("connectAutomatically"));
+    autoConnect_->setToolTip(message("connectAutomaticallyTitle"));
     chooser_->setEnabled(state != ConnectionState::Connecting && !ports.isEmpty());
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -46,6 +47,10 @@ public:
                                                 const std::optional<QString>& chosen);
     // Whether the bar is laid out on two lines.
     bool isWrapped() const;
+    // Shows `path` in the chooser, as if the user had picked it, while it is listed.
+    void choosePort(const QString& path);
+    // The "Connect automatically" box, shown with the chooser.
+    QCheckBox* autoConnectBox() const { return autoConnect_; }
 
     // Narrow enough for the two-line form.
     QSize minimumSizeHint() const override;
@@ -53,6 +58,7 @@ public:
 Q_SIGNALS:
     void languageToggleRequested();
     void themeToggleRequested();
+    void autoConnectToggled(bool connect);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -72,6 +78,7 @@ private:
     // The path the user picked, until it leaves the list.
     std::optional<QString> chosenPath_;
     QList<PortInfo> listedPorts_;
+    QCheckBox* autoConnect_ = nullptr;
 
     QBoxLayout* rows_;
     QWidget* brand_;
