@@ -46,13 +46,15 @@ struct WindowRig {
             .appUpdates = std::move(appUpdates),
             .preferenceStore = preferenceStore(),
             .system = system,
-            .splash = SplashTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(1)},
+            .splash = splash,
         });
         return window;
     }
 
     QTemporaryDir folder;
     SystemPreferences system;
+    // Gone at once unless a test wants it over the window.
+    SplashTiming splash{std::chrono::milliseconds(0), std::chrono::milliseconds(1)};
     ScriptedStore scripted;
     DeviceStore* store = nullptr;
 };

@@ -98,6 +98,26 @@ const char* thresholdNameKey(LevelName level) {
     return "levelThresholdOrange";
 }
 
+QString thresholdObjectName(LevelName level) {
+    return level == LevelName::Orange ? QStringLiteral("thresholdOrange")
+           : level == LevelName::Red  ? QStringLiteral("thresholdRed")
+                                      : QStringLiteral("thresholdMax");
+}
+
+QString colourObjectName(LevelName level) {
+    switch (level) {
+    case LevelName::Orange:
+        return QStringLiteral("colourOrange");
+    case LevelName::Red:
+        return QStringLiteral("colourRed");
+    case LevelName::Max:
+        return QStringLiteral("colourMax");
+    case LevelName::Green:
+        break;
+    }
+    return QStringLiteral("colourGreen");
+}
+
 double thresholdOf(const DeviceConfig& config, LevelName level) {
     switch (level) {
     case LevelName::Orange:
@@ -230,6 +250,7 @@ QWidget* ConfigurationPanel::buildLevels() {
             table->addWidget(padded(row.quiet), gridRow, 2);
         } else {
             row.slider = new QSlider(Qt::Horizontal);
+            row.slider->setObjectName(thresholdObjectName(row.level));
             row.slider->setFocusPolicy(Qt::StrongFocus);
             row.slider->setSingleStep(1);
             row.slider->setPageStep(2);
@@ -241,6 +262,7 @@ QWidget* ConfigurationPanel::buildLevels() {
             table->addWidget(padded(row.value, Qt::AlignRight), gridRow, 2);
         }
         row.colour = new ColourField(timing_.flashPhase);
+        row.colour->setObjectName(colourObjectName(row.level));
         row.colour->setBlinking(row.level == LevelName::Max);
         const auto level = row.level;
         connect(row.colour, &ColourField::colourEdited, this,

@@ -5,6 +5,7 @@
 #include "ConnectionDot.h"
 #include "DeviceStore.h"
 #include "Messages.h"
+#include "PressOnEnter.h"
 #include "Style.h"
 #include "ThemePalette.h"
 #include "ViewHelpers.h"
@@ -50,6 +51,7 @@ QPushButton* makeToggle(const QString& name, const QString& classes, QWidget* pa
     toggle->setAutoDefault(false);
     toggle->setFixedSize(metrics::toggleSize, metrics::toggleSize);
     toggle->setCursor(Qt::PointingHandCursor);
+    new PressOnEnter(*toggle);
     return toggle;
 }
 
