@@ -8,6 +8,7 @@
 #include "PressOnEnter.h"
 #include "Style.h"
 #include "ThemePalette.h"
+#include "ThemeToggle.h"
 #include "ViewHelpers.h"
 
 #include <QBoxLayout>
@@ -44,8 +45,9 @@ QPixmap logoPixmap(qreal devicePixelRatio) {
     return pixmap;
 }
 
-QPushButton* makeToggle(const QString& name, const QString& classes, QWidget* parent) {
-    auto* toggle = new QPushButton(parent);
+template <typename Toggle>
+Toggle* makeToggle(const QString& name, const QString& classes, QWidget* parent) {
+    auto* toggle = new Toggle(parent);
     toggle->setObjectName(name);
     setStyleClass(toggle, classes);
     toggle->setAutoDefault(false);
@@ -69,9 +71,10 @@ TopBar::TopBar(DeviceStore& store, QWidget* parent)
     , battery_(new BatteryGauge(controls_))
     , chooser_(new QComboBox(controls_))
     , connectButton_(new Button(QString(), Button::Variant::Primary, controls_))
-    , languageToggle_(
-          makeToggle(QStringLiteral("languageToggle"), QStringLiteral("toggle toggle-lang"), controls_))
-    , themeToggle_(makeToggle(QStringLiteral("themeToggle"), QStringLiteral("toggle"), controls_)) {
+    , languageToggle_(makeToggle<QPushButton>(QStringLiteral("languageToggle"),
+                                              QStringLiteral("toggle toggle-lang"), controls_))
+    , themeToggle_(
+          makeToggle<ThemeToggle>(QStringLiteral("themeToggle"), QStringLiteral("toggle"), controls_)) {
     setObjectName(QStringLiteral("topBar"));
     setStyleClass(this, QStringLiteral("topbar"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -261,7 +264,7 @@ void TopBar::refreshToggles() {
                                       : QLocale(QLocale::French, QLocale::France));
 
     const bool dark = theme_ == u"dark";
-    themeToggle_->setText(dark ? QStringLiteral("☀") : QStringLiteral("☾"));
+    themeToggle_->setTheme(theme_);
     const auto themeName = message(dark ? "themeToggleLight" : "themeToggleDark");
     themeToggle_->setToolTip(themeName);
     themeToggle_->setAccessibleName(themeName);

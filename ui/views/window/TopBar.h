@@ -21,6 +21,7 @@ class BatteryGauge;
 class Button;
 class ConnectionDot;
 class DeviceStore;
+class ThemeToggle;
 
 // The bar across the top of the window: the brand, the connection state, the battery, the port
 // chooser with the connect button, and the language and theme toggles. It draws from the store on
@@ -86,7 +87,7 @@ private:
     QComboBox* chooser_;
     Button* connectButton_;
     QPushButton* languageToggle_;
-    QPushButton* themeToggle_;
+    ThemeToggle* themeToggle_;
 };
 
 } // namespace quorvane
