@@ -178,12 +178,17 @@ private Q_SLOTS:
     // nothing is changed.
     void tabOrder_data() {
         QTest::addColumn<bool>("simulated");
+        QTest::addColumn<bool>("edited");
         QTest::addColumn<QStringList>("expected");
         const QStringList topBar{QStringLiteral("connectButton"), QStringLiteral("languageToggle"),
                                  QStringLiteral("themeToggle")};
-        QTest::newRow("simulated indicator") << true << topBar + configurationStops + colourTestStops;
+        QTest::newRow("simulated indicator")
+            << true << false << topBar + configurationStops + colourTestStops;
+        QTest::newRow("a change to save")
+            << true << true
+            << topBar + configurationStops + QStringList{QStringLiteral("saveToDevice")} + colourTestStops;
         QTest::newRow("banners and a failed update")
-            << false
+            << false << false
             << topBar +
                    QStringList{QStringLiteral("appUpdateInstall"), QStringLiteral("appUpdateDismiss"),
                                QStringLiteral("bannerClose")} +
@@ -192,10 +197,17 @@ private Q_SLOTS:
 
     void tabOrder() {
         QFETCH(bool, simulated);
+        QFETCH(bool, edited);
         QFETCH(QStringList, expected);
         KeyboardRig rig(simulated);
         QVERIFY(rig.show());
         QVERIFY(rig.connect());
+        if (edited) {
+            auto& store = rig.window->store();
+            QTRY_VERIFY_WITH_TIMEOUT(store.draft().has_value(), taskPatience);
+            store.updateDraft({.brightness = store.draft()->brightness == 10 ? 20 : 10});
+            QTRY_VERIFY(rig.find<QPushButton>("saveToDevice")->isEnabled());
+        }
         auto* start = rig.find<QPushButton>("connectButton");
 
         // Joined, so that a failure shows the whole order.

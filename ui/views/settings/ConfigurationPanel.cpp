@@ -206,6 +206,8 @@ ConfigurationPanel::ConfigurationPanel(DeviceStore& store, ConfigurationTiming t
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     settingsLayout->setSpacing(0);
     settingsLayout->addLayout(groups_);
+    // The groups join the card before the footer, so Tab reaches the save button after them.
+    arrange();
     settingsLayout->addWidget(buildFooter());
 
     bodyLayout()->addWidget(connectHint_);
@@ -218,7 +220,6 @@ ConfigurationPanel::ConfigurationPanel(DeviceStore& store, ConfigurationTiming t
         refresh();
     });
     connect(&store_, &DeviceStore::changed, this, &ConfigurationPanel::refresh);
-    arrange();
     refresh();
 }
 
