@@ -14,6 +14,7 @@
 #include "SimulatedDevice.h"
 #include "SliderField.h"
 #include "TaskOutcome.h"
+#include "TopBar.h"
 #include "UpdateOverlay.h"
 
 #include <QAbstractItemView>
@@ -50,20 +51,27 @@ QString stopName(const QWidget* widget) {
 
 // A whole window with its four cards and the overlay, shown and active.
 struct KeyboardRig {
-    // Over the simulated indicator, as --mock gives it; or over a scripted one whose automatic
-    // update fails, with an application update offered.
-    explicit KeyboardRig(bool simulated)
+    enum class Indicator {
+        Simulated,     // as --mock gives it
+        Scripted,      // with nothing to update
+        FailingUpdate, // scripted, its automatic update fails; an application update is offered
+    };
+
+    explicit KeyboardRig(Indicator indicator)
         : image(QStringLiteral("1.0.1"), 2500)
         , rig(SystemPreferences{.preferredLanguages = {QStringLiteral("en-GB")}},
-              simulated ? QStringLiteral("/nonexistent/none.qfw") : image.path()) {
+              indicator == Indicator::FailingUpdate ? image.path()
+                                                    : QStringLiteral("/nonexistent/none.qfw")) {
         // The splash stays over the window throughout: decoration that never takes the keyboard.
         rig.splash = SplashTiming{std::chrono::minutes(10), std::chrono::milliseconds(1)};
-        if (simulated) {
+        if (indicator == Indicator::Simulated) {
             window = rig.makeWindow(
                 nullptr, std::make_unique<DeviceStore>(
                              std::make_unique<SimulatedDevice>(std::make_unique<QSettings>(
                                  rig.folder.filePath(QStringLiteral("mock.ini")), QSettings::IniFormat)),
                              quickStoreTiming(), QStringLiteral("/nonexistent/none.qfw")));
+        } else if (indicator == Indicator::Scripted) {
+            window = rig.makeWindow();
         } else {
             updates = std::make_shared<FakeAppUpdateSource>();
             rig.scripted.indicator->override = [](const QString& command) -> std::optional<Answer> {
@@ -88,8 +96,8 @@ struct KeyboardRig {
         return QTest::qWaitForWindowActive(window.get());
     }
 
-    // Connects to the first listed port; with the scripted indicator, waits for the failed update,
-    // the offered application update and an error in the banner.
+    // Connects to the first listed port; with a failing update, waits for it to fail, for the
+    // offered application update and for an error in the banner.
     bool connect() {
         auto& store = window->store();
         if (!QTest::qWaitFor([&] { return !store.ports().isEmpty(); }, taskPatience)) {
@@ -199,7 +207,8 @@ private Q_SLOTS:
         QFETCH(bool, simulated);
         QFETCH(bool, edited);
         QFETCH(QStringList, expected);
-        KeyboardRig rig(simulated);
+        KeyboardRig rig(simulated ? KeyboardRig::Indicator::Simulated
+                                  : KeyboardRig::Indicator::FailingUpdate);
         QVERIFY(rig.show());
         QVERIFY(rig.connect());
         if (edited) {
@@ -238,7 +247,7 @@ private Q_SLOTS:
     void spaceAndEnterPress() {
         QFETCH(QString, button);
         QFETCH(Qt::Key, key);
-        KeyboardRig rig(false);
+        KeyboardRig rig(KeyboardRig::Indicator::FailingUpdate);
         QVERIFY(rig.show());
         QVERIFY(rig.connect());
         auto* pressed = rig.window->findChild<QPushButton*>(button);
@@ -256,7 +265,7 @@ private Q_SLOTS:
     // The port chooser by keys: Down picks the next port, Space opens the list and Escape closes
     // it without a change; Tab and Return then connect to the port picked.
     void portChooserByKeys() {
-        KeyboardRig rig(false);
+        KeyboardRig rig(KeyboardRig::Indicator::FailingUpdate);
         const auto second = QStringLiteral("/dev/ttyACM1");
         rig.rig.scripted.transport->listed << indicatorPort(second, QStringLiteral("Quorvane (ACM1)"));
         QVERIFY(rig.show());
@@ -280,10 +289,44 @@ private Q_SLOTS:
         QCOMPARE(rig.window->store().portPath(), std::optional(second));
     }
 
+    // Connect by Space: the button is disabled while connecting, and Qt would pass the keyboard on
+    // to the language toggle, where the next Space switches the language. It stays on the bar
+    // instead, and two more Spaces change nothing; after a failed connection it is back on
+    // "Connect".
+    void connectingKeepsTheKeyboardOffTheToggles() {
+        KeyboardRig rig(KeyboardRig::Indicator::Scripted);
+        QVERIFY(rig.show());
+        auto& store = rig.window->store();
+        auto* connect = rig.find<QPushButton>("connectButton");
+        QTRY_VERIFY_WITH_TIMEOUT(connect->isEnabled(), taskPatience);
+        connect->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(store.state(), ConnectionState::Connected, taskPatience);
+        QCOMPARE(QApplication::focusWidget(), &rig.window->topBar());
+        press(Qt::Key_Space);
+        press(Qt::Key_Space);
+        QTest::qWait(50);
+        QCOMPARE(rig.window->preferences().language(), QStringLiteral("en"));
+        QCOMPARE(rig.window->preferences().theme(), QStringLiteral("dark"));
+        QCOMPARE(store.state(), ConnectionState::Connected);
+        // Tab goes on from the bar to its next control.
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), connect);
+
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(store.state(), ConnectionState::Disconnected, taskPatience);
+        rig.rig.scripted.transport->setOpenFailure(QStringLiteral("Port is busy"));
+        QTRY_VERIFY(connect->isEnabled());
+        connect->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(store.error().has_value(), taskPatience);
+        QTRY_COMPARE(QApplication::focusWidget(), connect);
+    }
+
     // A colour well's picker opens by Space; Escape closes it, puts back the colour it was
     // browsing away from and gives the keyboard back to the well.
     void colourPickerClosesByEscape() {
-        KeyboardRig rig(true);
+        KeyboardRig rig(KeyboardRig::Indicator::Simulated);
         QVERIFY(rig.show());
         QVERIFY(rig.connect());
         auto* field = rig.find<ColourField>("colourOrange");
@@ -306,7 +349,7 @@ private Q_SLOTS:
     // Arrows and page keys move a threshold by its steps; Page Down on a control that does not
     // take it scrolls the page.
     void thresholdsAndPageByKeys() {
-        KeyboardRig rig(true);
+        KeyboardRig rig(KeyboardRig::Indicator::Simulated);
         QVERIFY(rig.show());
         QVERIFY(rig.connect());
         auto& store = rig.window->store();
@@ -330,7 +373,7 @@ private Q_SLOTS:
     // While the update overlay covers the window, Tab and Shift+Tab keep the keyboard on it and
     // Escape does not take it away: an update cannot be cancelled.
     void overlayKeepsTheKeyboard() {
-        KeyboardRig rig(false);
+        KeyboardRig rig(KeyboardRig::Indicator::FailingUpdate);
         QVERIFY(rig.show());
         QVERIFY(rig.connect());
         auto* overlay = rig.find<UpdateOverlay>("updateOverlay");

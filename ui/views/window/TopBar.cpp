@@ -21,6 +21,8 @@
 #include <QSignalBlocker>
 #include <QSvgRenderer>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -239,17 +241,31 @@ void TopBar::refreshConnectButton() {
     if (state == ConnectionState::Connected) {
         connectButton_->setVariant(Button::Variant::Danger);
         connectButton_->setText(message("disconnect"));
-        connectButton_->setEnabled(true);
+        enableConnectButton(true);
         return;
     }
     connectButton_->setVariant(Button::Variant::Primary);
     const bool connecting = state == ConnectionState::Connecting;
     if (store_.canEnumerate()) {
         connectButton_->setText(message("connect"));
-        connectButton_->setEnabled(!connecting && shownPortPath(store_.ports(), chosenPath_).has_value());
+        enableConnectButton(!connecting && shownPortPath(store_.ports(), chosenPath_).has_value());
     } else {
         connectButton_->setText(message("chooseDevice"));
-        connectButton_->setEnabled(!connecting);
+        enableConnectButton(!connecting);
+    }
+}
+
+void TopBar::enableConnectButton(bool enabled) {
+    if (!enabled && window()->focusWidget() == connectButton_) {
+        // Qt would pass the keyboard on to the language toggle, where the next Space switches the
+        // language; the bar keeps it while the button cannot take it.
+        setFocus(Qt::OtherFocusReason);
+        keyboardParked_ = true;
+    }
+    connectButton_->setEnabled(enabled);
+    if (enabled && std::exchange(keyboardParked_, false) && window()->focusWidget() == this &&
+        connectButton_->variant() != Button::Variant::Danger) {
+        connectButton_->setFocus(Qt::OtherFocusReason);
     }
 }
 

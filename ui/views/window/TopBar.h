@@ -63,6 +63,9 @@ protected:
 private:
     void refreshChooser();
     void refreshConnectButton();
+    // Enables or disables the connect button; the keyboard it held stays on the bar meanwhile, and
+    // goes back to it when it is enabled again, unless it now disconnects.
+    void enableConnectButton(bool enabled);
     void refreshToggles();
     void connectOrDisconnect();
     void updateWrapping();
@@ -72,6 +75,8 @@ private:
     QString theme_ = QStringLiteral("dark");
     // The path the user picked, until it leaves the list.
     std::optional<QString> chosenPath_;
+    // The bar holds the keyboard for the disabled connect button.
+    bool keyboardParked_ = false;
     QList<PortInfo> listedPorts_;
 
     QBoxLayout* rows_;
