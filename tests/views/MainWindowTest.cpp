@@ -7,6 +7,7 @@
 #include "SimulatedDevice.h"
 #include "Style.h"
 #include "TaskOutcome.h"
+#include "ThemeToggle.h"
 #include "TopBar.h"
 
 #include <QAccessible>
@@ -84,17 +85,17 @@ private Q_SLOTS:
         WindowRig rig(englishSystem);
         const auto window = rig.makeWindow();
         window->show();
-        auto* themeToggle = window->findChild<QPushButton*>(QStringLiteral("themeToggle"));
+        auto* themeToggle = window->findChild<ThemeToggle*>(QStringLiteral("themeToggle"));
         auto* languageToggle = window->findChild<QPushButton*>(QStringLiteral("languageToggle"));
         const auto* firstCard = window->findChild<Card*>(QStringLiteral("cardPlace0"));
-        QCOMPARE(themeToggle->text(), QStringLiteral("☀"));
+        QCOMPARE(themeToggle->picture(), ThemeToggle::Picture::Sun);
         QCOMPARE(firstCard->title(), QStringLiteral("Live level"));
 
         QTest::mouseClick(themeToggle, Qt::LeftButton);
         QCOMPARE(rig.stored(Preferences::themeKey), QStringLiteral("light"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0xf5, 0xf5, 0xf5));
         QVERIFY(qApp->styleSheet().contains(QStringLiteral("#1f9d5f")));
-        QCOMPARE(themeToggle->text(), QStringLiteral("☾"));
+        QCOMPARE(themeToggle->picture(), ThemeToggle::Picture::Moon);
         QCOMPARE(themeToggle->accessibleName(), QStringLiteral("Switch to dark mode"));
 
         QTest::mouseClick(languageToggle, Qt::LeftButton);
@@ -108,7 +109,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(themeToggle, Qt::LeftButton);
         QCOMPARE(rig.stored(Preferences::themeKey), QStringLiteral("dark"));
-        QCOMPARE(themeToggle->text(), QStringLiteral("☀"));
+        QCOMPARE(themeToggle->picture(), ThemeToggle::Picture::Sun);
         QCOMPARE(themeToggle->accessibleName(), QStringLiteral("Passer en mode clair"));
         QCOMPARE(themeToggle->toolTip(), QStringLiteral("Passer en mode clair"));
 

@@ -4,7 +4,10 @@
 #include "Button.h"
 #include "ConnectionDot.h"
 #include "MessageCatalogue.h"
+#include "Style.h"
 #include "TaskOutcome.h"
+#include "ThemePalette.h"
+#include "ThemeToggle.h"
 #include "TopBar.h"
 
 #include <QAccessible>
@@ -13,6 +16,11 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 
 #include <memory>
 
@@ -54,6 +62,31 @@ struct BarRig {
     ScriptedStore scripted;
     std::unique_ptr<TopBar> bar;
 };
+
+QString pictureName(const ThemeToggle& toggle) {
+    return toggle.picture() == ThemeToggle::Picture::Sun ? QStringLiteral("sun") : QStringLiteral("moon");
+}
+
+// How near `colour` is to the mix of `from` and `to` that resembles it most, channel by channel,
+// and how far along from `from` to `to` that mix is (0 to 1).
+std::pair<int, double> nearestMix(const QColor& colour, const QColor& from, const QColor& to) {
+    const std::array<int, 3> start{from.red(), from.green(), from.blue()};
+    const std::array<int, 3> end{to.red(), to.green(), to.blue()};
+    const std::array<int, 3> seen{colour.red(), colour.green(), colour.blue()};
+    double along = 0;
+    double length = 0;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        along += double(seen[channel] - start[channel]) * (end[channel] - start[channel]);
+        length += double(end[channel] - start[channel]) * (end[channel] - start[channel]);
+    }
+    const double share = std::clamp(along / length, 0.0, 1.0);
+    int distance = 0;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        const double mix = start[channel] + share * (end[channel] - start[channel]);
+        distance = std::max(distance, static_cast<int>(std::lround(std::abs(seen[channel] - mix))));
+    }
+    return {distance, share};
+}
 
 } // namespace
 
@@ -205,31 +238,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("languageLabel");
         QTest::addColumn<QString>("languageName");
-        QTest::addColumn<QString>("themeGlyph");
+        QTest::addColumn<QString>("themePicture");
         QTest::addColumn<QString>("themeName");
         QTest::newRow("English dark") << "en"
                                       << "dark"
                                       << "EN"
                                       << "Passer en français"
-                                      << "☀"
+                                      << "sun"
                                       << "Switch to light mode";
         QTest::newRow("English light") << "en"
                                        << "light"
                                        << "EN"
                                        << "Passer en français"
-                                       << "☾"
+                                       << "moon"
                                        << "Switch to dark mode";
         QTest::newRow("French dark") << "fr"
                                      << "dark"
                                      << "FR"
                                      << "Switch to English"
-                                     << "☀"
+                                     << "sun"
                                      << "Passer en mode clair";
         QTest::newRow("French light") << "fr"
                                       << "light"
                                       << "FR"
                                       << "Switch to English"
-                                      << "☾"
+                                      << "moon"
                                       << "Passer en mode sombre";
     }
 
@@ -238,19 +271,19 @@ private Q_SLOTS:
         QFETCH(QString, theme);
         QFETCH(QString, languageLabel);
         QFETCH(QString, languageName);
-        QFETCH(QString, themeGlyph);
+        QFETCH(QString, themePicture);
         QFETCH(QString, themeName);
 
         BarRig rig({first}, language);
         rig.bar->setPreferences(language, theme);
         auto* languageToggle = rig.find<QPushButton>("languageToggle");
-        auto* themeToggle = rig.find<QPushButton>("themeToggle");
+        auto* themeToggle = rig.find<ThemeToggle>("themeToggle");
         QCOMPARE(languageToggle->text(), languageLabel);
         QCOMPARE(languageToggle->toolTip(), languageName);
         QCOMPARE(languageToggle->accessibleName(), languageName);
         // Marked as written in the other language.
         QCOMPARE(languageToggle->locale().language(), language == u"en" ? QLocale::French : QLocale::English);
-        QCOMPARE(themeToggle->text(), themeGlyph);
+        QCOMPARE(pictureName(*themeToggle), themePicture);
         QCOMPARE(themeToggle->toolTip(), themeName);
         QCOMPARE(themeToggle->accessibleName(), themeName);
 
@@ -260,6 +293,74 @@ private Q_SLOTS:
         QTest::mouseClick(themeToggle, Qt::LeftButton);
         QCOMPARE(languageRequests.count(), 1);
         QCOMPARE(themeRequests.count(), 1);
+    }
+
+    // The sun and the moon are drawn, not written: the toggle holds no text, and at every pixel
+    // ratio its picture is in the theme's text colour (with the edges mixed into the toggle's
+    // background, nothing else), present, and drawn at the screen's resolution: the mixed edge
+    // stays about one device pixel wide, so it takes a smaller share of a larger picture.
+    void themePictureIsDrawnSharpInTheInk_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark: the sun") << "dark";
+        QTest::newRow("light: the moon") << "light";
+    }
+
+    void themePictureIsDrawnSharpInTheInk() {
+        QFETCH(QString, theme);
+        applyTheme(*qApp, theme);
+        BarRig rig({first});
+        rig.bar->setPreferences(QStringLiteral("en"), theme);
+        auto* toggle = rig.find<ThemeToggle>("themeToggle");
+        QVERIFY(toggle->text().isEmpty());
+        QCOMPARE(toggle->size(), QSize(32, 32));
+        const auto colours = ThemePalette::forTheme(theme);
+        QCOMPARE(toggle->ink(), colours.text);
+
+        std::map<double, double> edgeShare;
+        for (const double ratio : {1.0, 1.5, 2.0}) {
+            QImage picture(toggle->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(colours.surface);
+            toggle->render(&picture);
+            const auto at = [&](double x, double y) {
+                return picture.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+            };
+            // Inside the one-pixel border.
+            const int inner = static_cast<int>(std::ceil(2 * ratio));
+            int full = 0;
+            int edge = 0;
+            for (int y = inner; y < picture.height() - inner; ++y) {
+                for (int x = inner; x < picture.width() - inner; ++x) {
+                    const auto [distance, share] =
+                        nearestMix(picture.pixelColor(x, y), colours.secondSurface, colours.text);
+                    QVERIFY2(distance <= 3, qPrintable(QStringLiteral("%1x: a stray colour %2 at %3,%4")
+                                                           .arg(ratio)
+                                                           .arg(picture.pixelColor(x, y).name())
+                                                           .arg(x)
+                                                           .arg(y)));
+                    full += share > 0.95 ? 1 : 0;
+                    edge += share > 0.05 && share <= 0.95 ? 1 : 0;
+                }
+            }
+            QVERIFY2(full >= 20 * ratio * ratio,
+                     qPrintable(QStringLiteral("%1x: %2 pixels").arg(ratio).arg(full)));
+            edgeShare[ratio] = double(edge) / full;
+            // Which picture: the sun's disc fills the middle; the moon's middle is cut away, its
+            // body lies to the left.
+            const auto middle = at(16, 16);
+            const auto left = at(11.5, 16.5);
+            if (theme == u"dark") {
+                QCOMPARE(middle, colours.text);
+            } else {
+                QCOMPARE(middle, colours.secondSurface);
+                QCOMPARE(left, colours.text);
+            }
+        }
+        QVERIFY2(
+            edgeShare[2.0] < 0.75 * edgeShare[1.0],
+            qPrintable(
+                QStringLiteral("edge share %1 at 1x, %2 at 2x").arg(edgeShare[1.0]).arg(edgeShare[2.0])));
+        QVERIFY(edgeShare[1.5] < edgeShare[1.0]);
     }
 
     void theBrand() {

@@ -1,6 +1,7 @@
 // Draws the window with the simulated indicator connected, in both themes and languages and at
 // the default and the minimum size, and saves each picture into the build folder
-// (window-<theme>-<language>-<width>x<height>.png) for a look. Checks the colours that matter.
+// (window-<theme>-<language>-<width>x<height>.png, and the top bar alone at twice the pixels as
+// topbar-<theme>-<language>@2x.png) for a look. Checks the colours that matter.
 #include "WindowRig.h"
 
 #include "ConnectionDot.h"
@@ -73,6 +74,14 @@ private Q_SLOTS:
                               .arg(size.width())
                               .arg(size.height());
         QVERIFY(picture.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(name)));
+        // The top bar alone at two device pixels per pixel, for a closer look at its pictures.
+        if (size == MainWindow::defaultSize) {
+            QImage closer(window->topBar().size() * 2, QImage::Format_ARGB32_Premultiplied);
+            closer.setDevicePixelRatio(2);
+            window->topBar().render(&closer);
+            QVERIFY(closer.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR))
+                                    .filePath(QStringLiteral("topbar-%1-%2@2x.png").arg(theme, language))));
+        }
 
         // The top bar on the surface colour, the page on the background.
         const auto colours = ThemePalette::forTheme(theme);

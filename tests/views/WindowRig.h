@@ -47,7 +47,7 @@ struct WindowRig {
             .appUpdates = std::move(appUpdates),
             .preferenceStore = preferenceStore(),
             .system = system,
-            .splash = SplashTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(1)},
+            .splash = splash,
             .backupsRoot = backupsRoot(),
         });
         return window;
@@ -55,6 +55,8 @@ struct WindowRig {
 
     QTemporaryDir folder;
     SystemPreferences system;
+    // Gone at once unless a test wants it over the window.
+    SplashTiming splash{std::chrono::milliseconds(0), std::chrono::milliseconds(1)};
     ScriptedStore scripted;
     DeviceStore* store = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "ColourWell.h"
 
+#include "PressOnEnter.h"
+
 #include <QColorDialog>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -11,6 +13,7 @@ ColourWell::ColourWell(std::chrono::milliseconds flashPhase, QWidget* parent)
     , blinker_(flashPhase) {
     setFixedSize(wellSize);
     setCursor(Qt::PointingHandCursor);
+    new PressOnEnter(*this);
     connect(&blinker_, &FlashBlinker::opacityChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QPushButton::clicked, this, &ColourWell::openPicker);
 }

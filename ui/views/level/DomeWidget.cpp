@@ -7,34 +7,52 @@ namespace quorvane {
 
 namespace {
 
-const QColor unlit(0x24, 0x24, 0x24);
+constexpr double glowAlpha = 0.45;
+constexpr int litSpotAlpha = 80;
+// Unlit, the spot is a faint sheen on the grey, not a grey smudge.
+constexpr int unlitSpotAlpha = 24;
+
+QColor mixed(const QColor& from, const QColor& to, double share) {
+    const auto mix = [share](float a, float b) { return a + static_cast<float>(share) * (b - a); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()));
+}
 
 } // namespace
+
+const QColor DomeWidget::unlitColour(0x24, 0x24, 0x24);
 
 DomeWidget::DomeWidget(LiveLevelTiming timing, QWidget* parent)
     : QWidget(parent)
     , blinker_(timing.flashPhase)
-    , target_(unlit)
-    , shown_(unlit) {
+    , target_(unlitColour)
+    , shown_(unlitColour) {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
     fade_.setDuration(static_cast<int>(timing.colourChange.count()));
     fade_.setEasingCurve(QEasingCurve::InOutQuad);
+    fade_.setStartValue(0.0);
+    fade_.setEndValue(1.0);
     connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        shown_ = value.value<QColor>();
+        const double share = value.toDouble();
+        shown_ = share >= 1 ? target_ : mixed(fadeStart_, target_, share);
+        shownLight_ = fadeStartLight_ + share * (targetLight_ - fadeStartLight_);
         update();
     });
     connect(&blinker_, &FlashBlinker::opacityChanged, this, qOverload<>(&QWidget::update));
 }
 
-void DomeWidget::setColour(const QColor& colour) {
-    if (colour == target_) {
+void DomeWidget::setColour(const std::optional<QColor>& colour) {
+    const auto target = colour.value_or(unlitColour);
+    const double light = colour ? 1 : 0;
+    if (target == target_ && light == targetLight_) {
         return;
     }
-    target_ = colour;
+    target_ = target;
+    targetLight_ = light;
     fade_.stop();
-    fade_.setStartValue(shown_);
-    fade_.setEndValue(target_);
+    fadeStart_ = shown_;
+    fadeStartLight_ = shownLight_;
     fade_.start();
 }
 
@@ -54,26 +72,42 @@ void DomeWidget::paintEvent(QPaintEvent*) {
     const QPointF centre = QRectF(rect()).center();
     constexpr double radius = diameter / 2.0;
 
-    QRadialGradient glow(centre, radius + glowReach);
-    auto glowColour = shown_;
-    glowColour.setAlphaF(0.45f);
-    auto glowEdge = shown_;
-    glowEdge.setAlphaF(0);
-    glow.setColorAt(radius / (radius + glowReach), glowColour);
-    glow.setColorAt(1, glowEdge);
-    painter.setBrush(glow);
-    painter.drawEllipse(centre, radius + glowReach, radius + glowReach);
+    if (shownLight_ > 0) {
+        QRadialGradient glow(centre, radius + glowReach);
+        auto glowColour = shown_;
+        glowColour.setAlphaF(static_cast<float>(glowAlpha * shownLight_));
+        auto glowEdge = shown_;
+        glowEdge.setAlphaF(0);
+        glow.setColorAt(radius / (radius + glowReach), glowColour);
+        glow.setColorAt(1, glowEdge);
+        painter.setBrush(glow);
+        painter.drawEllipse(centre, radius + glowReach, radius + glowReach);
+    }
 
+    // Under a rim the disc ends half a pixel inside it, so no dark edge shows beyond the rim.
+    const double discRadius = radius - 0.5 * (1 - shownLight_);
     painter.setBrush(shown_);
-    painter.drawEllipse(centre, radius, radius);
+    painter.drawEllipse(centre, discRadius, discRadius);
 
     // The spot sits a little above the middle, as light falls on a dome from above.
     const QPointF spotCentre = centre - QPointF(0, radius * 0.18);
     QRadialGradient spot(spotCentre, radius * 0.7);
-    spot.setColorAt(0, QColor(255, 255, 255, 80));
+    const int spotAlpha =
+        static_cast<int>(std::lround(unlitSpotAlpha + shownLight_ * (litSpotAlpha - unlitSpotAlpha)));
+    spot.setColorAt(0, QColor(255, 255, 255, spotAlpha));
     spot.setColorAt(1, QColor(255, 255, 255, 0));
     painter.setBrush(spot);
-    painter.drawEllipse(centre, radius, radius);
+    painter.drawEllipse(centre, discRadius, discRadius);
+
+    // Off, the rim is the window's line colour, as the cards' borders are; it fades as the light
+    // comes on.
+    if (shownLight_ < 1) {
+        auto rim = palette().color(QPalette::Mid);
+        rim.setAlphaF(static_cast<float>(1 - shownLight_));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(rim, 1));
+        painter.drawEllipse(centre, radius - 0.5, radius - 0.5);
+    }
 }
 
 } // namespace quorvane

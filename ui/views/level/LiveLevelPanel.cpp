@@ -18,8 +18,6 @@ namespace quorvane {
 
 namespace {
 
-const QColor unlitDome(0x24, 0x24, 0x24);
-
 QFont pixelFont(const QFont& base, int pixels) {
     auto font = base;
     font.setPixelSize(pixels);
@@ -101,7 +99,7 @@ void LiveLevelPanel::refresh() {
         unit_->show();
     }
 
-    QColor domeColour = unlitDome;
+    std::optional<QColor> domeColour;
     bool flashing = false;
     // What the light shows, in words: it changes with the zone, not with every reading, so a
     // screen reader hears each change of zone once (a name change of the dome).

@@ -98,6 +98,26 @@ const char* thresholdNameKey(LevelName level) {
     return "levelThresholdOrange";
 }
 
+QString thresholdObjectName(LevelName level) {
+    return level == LevelName::Orange ? QStringLiteral("thresholdOrange")
+           : level == LevelName::Red  ? QStringLiteral("thresholdRed")
+                                      : QStringLiteral("thresholdMax");
+}
+
+QString colourObjectName(LevelName level) {
+    switch (level) {
+    case LevelName::Orange:
+        return QStringLiteral("colourOrange");
+    case LevelName::Red:
+        return QStringLiteral("colourRed");
+    case LevelName::Max:
+        return QStringLiteral("colourMax");
+    case LevelName::Green:
+        break;
+    }
+    return QStringLiteral("colourGreen");
+}
+
 double thresholdOf(const DeviceConfig& config, LevelName level) {
     switch (level) {
     case LevelName::Orange:
@@ -186,6 +206,8 @@ ConfigurationPanel::ConfigurationPanel(DeviceStore& store, ConfigurationTiming t
     settingsLayout->setContentsMargins(0, 0, 0, 0);
     settingsLayout->setSpacing(0);
     settingsLayout->addLayout(groups_);
+    // The groups join the card before the footer, so Tab reaches the save button after them.
+    arrange();
     settingsLayout->addWidget(buildFooter());
 
     bodyLayout()->addWidget(connectHint_);
@@ -198,7 +220,6 @@ ConfigurationPanel::ConfigurationPanel(DeviceStore& store, ConfigurationTiming t
         refresh();
     });
     connect(&store_, &DeviceStore::changed, this, &ConfigurationPanel::refresh);
-    arrange();
     refresh();
 }
 
@@ -230,6 +251,7 @@ QWidget* ConfigurationPanel::buildLevels() {
             table->addWidget(padded(row.quiet), gridRow, 2);
         } else {
             row.slider = new QSlider(Qt::Horizontal);
+            row.slider->setObjectName(thresholdObjectName(row.level));
             row.slider->setFocusPolicy(Qt::StrongFocus);
             row.slider->setSingleStep(1);
             row.slider->setPageStep(2);
@@ -241,6 +263,7 @@ QWidget* ConfigurationPanel::buildLevels() {
             table->addWidget(padded(row.value, Qt::AlignRight), gridRow, 2);
         }
         row.colour = new ColourField(timing_.flashPhase);
+        row.colour->setObjectName(colourObjectName(row.level));
         row.colour->setBlinking(row.level == LevelName::Max);
         const auto level = row.level;
         connect(row.colour, &ColourField::colourEdited, this,

@@ -35,6 +35,7 @@ SliderField::SliderField(QWidget* parent)
     dirtyMark_->hide();
     hint_->hide();
     slider_->setFocusPolicy(Qt::StrongFocus);
+    slider_->setObjectName(QStringLiteral("slider"));
 
     auto* labelLine = new QHBoxLayout;
     labelLine->setContentsMargins(0, 0, 0, 0);

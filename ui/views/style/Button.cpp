@@ -1,5 +1,6 @@
 #include "Button.h"
 
+#include "PressOnEnter.h"
 #include "ViewHelpers.h"
 
 #include <QEvent>
@@ -28,6 +29,7 @@ Button::Button(const QString& label, Variant variant, QWidget* parent)
     setAutoDefault(false);
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
+    new PressOnEnter(*this);
     setStyleClass(this, classesOf(variant_));
     updatePointer();
 }

@@ -3,6 +3,7 @@
 #include "AppUpdateState.h"
 #include "FocusReturn.h"
 #include "Messages.h"
+#include "PressOnEnter.h"
 #include "Style.h"
 #include "ViewHelpers.h"
 
@@ -38,6 +39,8 @@ AppUpdateBanner::AppUpdateBanner(AppUpdateState& update, QWidget* parent)
     dismiss_->setObjectName(QStringLiteral("appUpdateDismiss"));
     setStyleClass(dismiss_, QStringLiteral("banner-close"));
     dismiss_->setFlat(true);
+    new PressOnEnter(*action_);
+    new PressOnEnter(*dismiss_);
     actionsLayout->addWidget(action_);
     actionsLayout->addWidget(dismiss_);
 

@@ -2,6 +2,7 @@
 
 #include "FocusReturn.h"
 #include "Messages.h"
+#include "PressOnEnter.h"
 #include "Style.h"
 #include "ViewHelpers.h"
 
@@ -37,6 +38,7 @@ Banner::Banner(Kind kind, bool dismissible, QWidget* parent)
         close_->setFlat(true);
         close_->setAutoDefault(false);
         close_->setCursor(Qt::PointingHandCursor);
+        new PressOnEnter(*close_);
         layout->addWidget(close_, 0, Qt::AlignVCenter);
         connect(close_, &QPushButton::clicked, this, &Banner::dismissed);
     }

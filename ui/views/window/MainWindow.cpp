@@ -77,6 +77,9 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setFrameShape(QFrame::NoFrame);
+    // Not a stop of Tab, where it would hold the keyboard showing nothing: Tab scrolls the page to
+    // each control it reaches, and Page Up and Down pass from a control to the page.
+    scroller->setFocusPolicy(Qt::NoFocus);
     frame->addWidget(scroller, 1);
 
     auto* page = new QWidget;

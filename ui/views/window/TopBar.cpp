@@ -5,8 +5,10 @@
 #include "ConnectionDot.h"
 #include "DeviceStore.h"
 #include "Messages.h"
+#include "PressOnEnter.h"
 #include "Style.h"
 #include "ThemePalette.h"
+#include "ThemeToggle.h"
 #include "ViewHelpers.h"
 
 #include <QBoxLayout>
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
+
+#include <utility>
 
 namespace quorvane {
 
@@ -44,13 +48,15 @@ QPixmap logoPixmap(qreal devicePixelRatio) {
     return pixmap;
 }
 
-QPushButton* makeToggle(const QString& name, const QString& classes, QWidget* parent) {
-    auto* toggle = new QPushButton(parent);
+template <typename Toggle>
+Toggle* makeToggle(const QString& name, const QString& classes, QWidget* parent) {
+    auto* toggle = new Toggle(parent);
     toggle->setObjectName(name);
     setStyleClass(toggle, classes);
     toggle->setAutoDefault(false);
     toggle->setFixedSize(metrics::toggleSize, metrics::toggleSize);
     toggle->setCursor(Qt::PointingHandCursor);
+    new PressOnEnter(*toggle);
     return toggle;
 }
 
@@ -68,9 +74,10 @@ TopBar::TopBar(DeviceStore& store, QWidget* parent)
     , battery_(new BatteryGauge(controls_))
     , chooser_(new QComboBox(controls_))
     , connectButton_(new Button(QString(), Button::Variant::Primary, controls_))
-    , languageToggle_(
-          makeToggle(QStringLiteral("languageToggle"), QStringLiteral("toggle toggle-lang"), controls_))
-    , themeToggle_(makeToggle(QStringLiteral("themeToggle"), QStringLiteral("toggle"), controls_)) {
+    , languageToggle_(makeToggle<QPushButton>(QStringLiteral("languageToggle"),
+                                              QStringLiteral("toggle toggle-lang"), controls_))
+    , themeToggle_(
+          makeToggle<ThemeToggle>(QStringLiteral("themeToggle"), QStringLiteral("toggle"), controls_)) {
     setObjectName(QStringLiteral("topBar"));
     setStyleClass(this, QStringLiteral("topbar"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -250,17 +257,31 @@ void TopBar::refreshConnectButton() {
     if (state == ConnectionState::Connected) {
         connectButton_->setVariant(Button::Variant::Danger);
         connectButton_->setText(message("disconnect"));
-        connectButton_->setEnabled(true);
+        enableConnectButton(true);
         return;
     }
     connectButton_->setVariant(Button::Variant::Primary);
     const bool connecting = state == ConnectionState::Connecting;
     if (store_.canEnumerate()) {
         connectButton_->setText(message("connect"));
-        connectButton_->setEnabled(!connecting && shownPortPath(store_.ports(), chosenPath_).has_value());
+        enableConnectButton(!connecting && shownPortPath(store_.ports(), chosenPath_).has_value());
     } else {
         connectButton_->setText(message("chooseDevice"));
-        connectButton_->setEnabled(!connecting);
+        enableConnectButton(!connecting);
+    }
+}
+
+void TopBar::enableConnectButton(bool enabled) {
+    if (!enabled && window()->focusWidget() == connectButton_) {
+        // Qt would pass the keyboard on to the language toggle, where the next Space switches the
+        // language; the bar keeps it while the button cannot take it.
+        setFocus(Qt::OtherFocusReason);
+        keyboardParked_ = true;
+    }
+    connectButton_->setEnabled(enabled);
+    if (enabled && std::exchange(keyboardParked_, false) && window()->focusWidget() == this &&
+        connectButton_->variant() != Button::Variant::Danger) {
+        connectButton_->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -275,7 +296,7 @@ void TopBar::refreshToggles() {
                                       : QLocale(QLocale::French, QLocale::France));
 
     const bool dark = theme_ == u"dark";
-    themeToggle_->setText(dark ? QStringLiteral("☀") : QStringLiteral("☾"));
+    themeToggle_->setTheme(theme_);
     const auto themeName = message(dark ? "themeToggleLight" : "themeToggleDark");
     themeToggle_->setToolTip(themeName);
     themeToggle_->setAccessibleName(themeName);

@@ -22,6 +22,7 @@ class BatteryGauge;
 class Button;
 class ConnectionDot;
 class DeviceStore;
+class ThemeToggle;
 
 // The bar across the top of the window: the brand, the connection state, the battery, the port
 // chooser with the connect button, and the language and theme toggles. It draws from the store on
@@ -68,6 +69,9 @@ protected:
 private:
     void refreshChooser();
     void refreshConnectButton();
+    // Enables or disables the connect button; the keyboard it held stays on the bar meanwhile, and
+    // goes back to it when it is enabled again, unless it now disconnects.
+    void enableConnectButton(bool enabled);
     void refreshToggles();
     void connectOrDisconnect();
     void updateWrapping();
@@ -77,6 +81,8 @@ private:
     QString theme_ = QStringLiteral("dark");
     // The path the user picked, until it leaves the list.
     std::optional<QString> chosenPath_;
+    // The bar holds the keyboard for the disabled connect button.
+    bool keyboardParked_ = false;
     QList<PortInfo> listedPorts_;
     QCheckBox* autoConnect_ = nullptr;
 
@@ -93,7 +99,7 @@ private:
     QComboBox* chooser_;
     Button* connectButton_;
     QPushButton* languageToggle_;
-    QPushButton* themeToggle_;
+    ThemeToggle* themeToggle_;
 };
 
 } // namespace quorvane
