@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -264,6 +265,7 @@ void PtyServer::unplug() {
     unplugCounter_.reset();
     unplugAfterReply_ = false;
     unplugOnceWritten_ = false;
+    unplugScheduled_ = false;
     // The cable takes the power with it: a restart the indicator had scheduled never happens.
     indicator_.unplug();
     dropTerminal(QStringLiteral("unplugged"));
@@ -279,6 +281,15 @@ void PtyServer::clientLeft() {
     indicator_.close();
     Q_EMIT note(QStringLiteral("client disconnected"));
     clientPoll_.start();
+    if (unplugAfterReply_ && !unplugScheduled_) {
+        // The reply the cable was waiting for can no longer go out.
+        unplugScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (unplugAfterReply_) {
+                unplug();
+            }
+        });
+    }
 }
 
 void PtyServer::fromIndicator(const QString& text) {
@@ -381,9 +392,13 @@ void PtyServer::outputWritten() {
         return;
     }
     unplugOnceWritten_ = false;
-    // Long enough for the client to read the reply off the terminal before it hangs up.
-    QTimer::singleShot(replyReadPause, this, [this, generation = linkGeneration_] {
-        if (unplugAfterReply_ && generation == linkGeneration_) {
+    if (std::exchange(unplugScheduled_, true)) {
+        return;
+    }
+    // Long enough for the client to read the reply off the terminal before it hangs up. The cable
+    // goes whatever the client does meanwhile: closing its port does not put the cable back.
+    QTimer::singleShot(replyReadPause, this, [this] {
+        if (unplugAfterReply_) {
             unplug();
         }
     });
@@ -391,10 +406,11 @@ void PtyServer::outputWritten() {
 
 void PtyServer::dropTerminal(const QString& reason) {
     Q_EMIT note(QStringLiteral("link dropped: %1").arg(reason));
-    closeTerminal();
     // Nothing answers on the path while the indicator restarts; a stale link could lead a client
-    // to whatever terminal reuses the old number.
+    // to whatever terminal reuses the old number. It goes first, so that a client that sees the
+    // hang-up no longer finds the path.
     removeLink();
+    closeTerminal();
     if (!timing_.rebootPause) {
         Q_EMIT note(QStringLiteral("staying away"));
         return;

@@ -143,6 +143,7 @@ private:
     // The rule's command went to the indicator; the cable goes once its reply is out.
     bool unplugAfterReply_ = false;
     bool unplugOnceWritten_ = false;
+    bool unplugScheduled_ = false;
     std::vector<EventHub<QString>::Removal> subscriptions_;
 };
 
