@@ -8,6 +8,7 @@
 #include "DesktopTransport.h"
 #include "DesktopWindow.h"
 #include "DeviceStore.h"
+#include "FirmwareImage.h"
 #include "PrivateSessionBus.h"
 #include "SimulatorProcess.h"
 #include "Style.h"
@@ -17,6 +18,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -54,6 +57,7 @@ enum class Ending {
     Confirmed,     // the update goes through: 1.0.1, confirmed
     ConnectFails,  // the first connection fails; the next one updates to a confirmed 1.0.1
     UploadFails,   // the update fails; once connected again, "Retry update" gets to 1.0.1
+    UploadRefused, // the update fails, still connected; "Retry update" gets to 1.0.1
     NotBack,       // the indicator never returns; plugged in again it runs 1.0.1 on trial
     LostAtConfirm, // the link goes on "fw confirm"; connected again, 1.0.1 on trial
     KeptPrevious,  // the indicator reverts; a retry fails the same way
@@ -70,6 +74,8 @@ const QString upToDate = QStringLiteral("Up to date \u2014 nothing to install.")
 const QString connectToSee = QStringLiteral("Connect a device to see its firmware.");
 const QString newInstalled = QStringLiteral("v1.0.1 (security 1, 189 KiB)");
 const QString oldInstalled = QStringLiteral("v0.0.9 (security 1, 187 KiB)");
+// The chunk of the upload that goes unanswered in its row.
+constexpr int silentChunk = 95;
 const QString onTrial = QStringLiteral(
     "The running image has not reported itself healthy yet. If it never does, the device restores v0.0.9 "
     "(security 1, 187 KiB) on its own. It confirms itself after a minute of normal operation, so this "
@@ -145,6 +151,24 @@ bool answersAZeroTimer() {
     QTimer::singleShot(0, [&fired] { fired = true; });
     return runUntil([&] { return fired; });
 }
+
+// The longest the window's event loop went without turning, for the log: no test bound rests on
+// it, but a window that froze would show here first.
+class LoopWatch {
+public:
+    LoopWatch() {
+        QObject::connect(&tick_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
+        tick_.start(10);
+        clock_.start();
+    }
+    qint64 longest() const { return longest_; }
+
+private:
+    QTimer tick_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
 
 // Whatever the overlay said while it showed, as the store's changes redrew it.
 struct OverlayRecord {
@@ -239,6 +263,8 @@ class UpdateFaultsTest : public QObject {
         // a deadline that a restart kept away for 3 s still meets.
         timing.reconnectPause = 700ms;
         timing.reconnectDeadline = 10000ms;
+        // A chunk left unanswered fails sooner than the usual 8 s, still far above any reply here.
+        timing.channel.firmwareData = 3000ms;
         auto parts = host::desktopWindowParts(host::CommandLine{}, nullptr);
         parts.store =
             std::make_unique<DeviceStore>(host::createDesktopTransport(host::CommandLine{}), timing);
@@ -282,9 +308,13 @@ private Q_SLOTS:
         both("first chunk", unplug("after:fw data:1"), Ending::UploadFails, lost);
         both("middle chunk", unplug("after:fw data:95"), Ending::UploadFails, lost);
         both("last chunk", unplug("after:fw data:189"), Ending::UploadFails, lost);
+        both("chunk unanswered", {QStringLiteral("--mute"), QStringLiteral("fw data:%1").arg(silentChunk)},
+             Ending::UploadRefused, QString());
         both("after fw end", unplug("after:fw end"), Ending::Confirmed, QString());
         both("on fw install", unplug("on:fw install"), Ending::Confirmed, QString());
         both("after fw install", unplug("after:fw install"), Ending::Confirmed, QString());
+        both("fw install unanswered", {QStringLiteral("--mute"), QStringLiteral("fw install")},
+             Ending::Confirmed, QString());
         both("restart takes 3 s", {QStringLiteral("--stay-away"), QStringLiteral("3000")}, Ending::Confirmed,
              QString());
         both("restart never ends", {QStringLiteral("--stay-away"), QStringLiteral("forever")},
@@ -309,6 +339,8 @@ private Q_SLOTS:
         one("line after the update's id",
             {QStringLiteral("--say"), QStringLiteral("after:id:2=log: usb up")});
         one("split prompt", {QStringLiteral("--split-prompt"), QStringLiteral("20")});
+        one("garbled reply to a chunk",
+            {QStringLiteral("--garble"), QStringLiteral("fw data:%1").arg(silentChunk)});
     }
 
     void survivesTheFault() {
@@ -328,6 +360,7 @@ private Q_SLOTS:
         host::addPanels(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const LoopWatch loop;
         auto& store = window.store();
         auto* overlay = window.findChild<UpdateOverlay*>();
         QVERIFY(overlay);
@@ -346,7 +379,8 @@ private Q_SLOTS:
                 qWarning("connect did not end: %s", simulator_->notes.constData());
             }
             if (connected->value != std::optional(true)) {
-                qWarning("connect failed: %s\n%s", qPrintable(bannerText(window)), simulator_->notes.constData());
+                qWarning("connect failed: %s\n%s", qPrintable(bannerText(window)),
+                         simulator_->notes.constData());
             }
             return connected->value == std::optional(true);
         };
@@ -359,6 +393,18 @@ private Q_SLOTS:
             return store.state() == ConnectionState::Connected && store.firmware() &&
                    store.firmware()->running.version == QStringLiteral("1.0.1") &&
                    store.firmware()->state == TrialState::Confirmed && !store.busy();
+        };
+
+        // "Retry update" on the card, and the update it starts goes through.
+        const auto retryToConfirmed = [&] {
+            QVERIFY(!store.updateBlocking());
+            auto* retry = shownButton(window, QStringLiteral("retryUpdate"));
+            QVERIFY(retry);
+            QVERIFY(retry->isEnabled());
+            QTest::mouseClick(retry, Qt::LeftButton);
+            QVERIFY(runUntil([&] { return store.updateBlocking(); }));
+            QVERIFY(updateEnds());
+            QVERIFY2(runUntil(confirmed), qPrintable(bannerText(window)));
         };
 
         if (ending == Ending::ConnectFails) {
@@ -402,14 +448,25 @@ private Q_SLOTS:
             QCOMPARE(shownText(window, QStringLiteral("installedValue")), oldInstalled);
             QCOMPARE(shownText(window, QStringLiteral("updateFailed")),
                      failedLine(QStringLiteral("disconnected")));
-            QVERIFY(!store.updateBlocking());
-            auto* retry = shownButton(window, QStringLiteral("retryUpdate"));
-            QVERIFY(retry);
-            QVERIFY(retry->isEnabled());
-            QTest::mouseClick(retry, Qt::LeftButton);
-            QVERIFY(runUntil([&] { return store.updateBlocking(); }));
-            QVERIFY(updateEnds());
-            QVERIFY2(runUntil(confirmed), qPrintable(bannerText(window)));
+            retryToConfirmed();
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            break;
+        }
+        case Ending::UploadRefused: {
+            // Still connected: no banner, the failure names the command that went unanswered.
+            const auto chunk = chunkFirmware(store.bundledFirmware()->payload, 1024).at(silentChunk - 1);
+            QCOMPARE(store.state(), ConnectionState::Connected);
+            QCOMPARE(bannerText(window), banner);
+            QCOMPARE(shownText(window, QStringLiteral("installedValue")), oldInstalled);
+            QCOMPARE(shownText(window, QStringLiteral("updateFailed")),
+                     failedLine(QStringLiteral("timed out waiting for \"fw data %1 %2\"")
+                                    .arg(chunk.base64, chunk.crcHex)));
+            retryToConfirmed();
+            if (QTest::currentTestFailed()) {
+                return;
+            }
             break;
         }
         case Ending::NotBack: {
@@ -480,6 +537,7 @@ private Q_SLOTS:
             QVERIFY2(runUntil([&] { return reader.walks() >= walked + 2; }), reader.notes.constData());
             QCOMPARE(reader.process.state(), QProcess::Running);
         }
+        qInfo("longest pause of the window's event loop: %lld ms", static_cast<long long>(loop.longest()));
         QVERIFY(window.close());
     }
 };
