@@ -1,7 +1,9 @@
 // The program's window through the automatic firmware update while quorvane-sim misbehaves as real
 // hardware does: the cable pulled at each step, a restart that takes long or never ends, an image
 // that does not take, and replies that are garbled, missing, split or joined by lines nobody asked
-// for. Each cut runs with and without a screen reader (AT-SPI) reading the window. The window must
+// for. Each cut runs with and without a screen reader (AT-SPI) reading the window: with
+// QUORVANE_SCREEN_READER=1 in the environment the test runs the cuts with one, otherwise the cuts and
+// the replies without (ctest runs both, side by side). The window must
 // stay responsive, end its overlay, say what happened, and get the indicator to a confirmed 1.0.1
 // or offer an honest retry, while the indicator always keeps an image it can start.
 #include "Banner.h"
@@ -291,11 +293,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("banner");
         QTest::addColumn<bool>("reading");
 
-        const auto both = [](const char* name, QStringList switches, Ending ending, QString banner) {
-            for (const bool reading : {false, true}) {
-                QTest::addRow("%s%s", name, reading ? ", screen reader" : "")
-                    << switches << ending << banner << reading;
-            }
+        const bool reading = qEnvironmentVariableIntValue("QUORVANE_SCREEN_READER") != 0;
+        const auto both = [reading](const char* name, QStringList switches, Ending ending, QString banner) {
+            QTest::addRow("%s%s", name, reading ? ", screen reader" : "")
+                << switches << ending << banner << reading;
         };
         const auto unplug = [](const char* when) { return QStringList{QStringLiteral("--unplug"), when}; };
         // The transport's reason for the loss, after the port's path.
@@ -325,6 +326,9 @@ private Q_SLOTS:
 
         // Replies that go wrong, at the connection and at the update's identification after the
         // restart (the second "id"); the connection's second try and the reconnect loop get through.
+        if (reading) {
+            return;
+        }
         const auto one = [](const char* name, QStringList switches) {
             QTest::newRow(name) << switches << Ending::Confirmed << QString() << false;
         };
