@@ -262,9 +262,10 @@ class UpdateFaultsTest : public QObject {
     static MainWindowParts windowParts() {
         DeviceStoreTiming timing;
         // Longer than quorvane-sim takes (400 ms) to drop the link after answering "fw install", and
-        // a deadline that a restart kept away for 3 s still meets.
+        // a deadline that a restart kept away for 2.5 s still meets: an attempt that begins before
+        // the deadline runs to its end.
         timing.reconnectPause = 700ms;
-        timing.reconnectDeadline = 10000ms;
+        timing.reconnectDeadline = 6000ms;
         // A chunk left unanswered fails sooner than the usual 8 s, still far above any reply here.
         timing.channel.firmwareData = 3000ms;
         auto parts = host::desktopWindowParts(host::CommandLine{}, nullptr);
@@ -316,10 +317,10 @@ private Q_SLOTS:
         both("after fw install", unplug("after:fw install"), Ending::Confirmed, QString());
         both("fw install unanswered", {QStringLiteral("--mute"), QStringLiteral("fw install")},
              Ending::Confirmed, QString());
-        both("restart takes 3 s", {QStringLiteral("--stay-away"), QStringLiteral("3000")}, Ending::Confirmed,
-             QString());
+        both("restart takes 2.5 s", {QStringLiteral("--stay-away"), QStringLiteral("2500")},
+             Ending::Confirmed, QString());
         both("restart never ends", {QStringLiteral("--stay-away"), QStringLiteral("forever")},
-             Ending::NotBack, QString());
+             Ending::NotBack, QStringLiteral("cannot open {link}: No such file or directory"));
         both("settings re-read after the restart", unplug("on:get config:2"), Ending::Confirmed, QString());
         both("fw confirm", unplug("on:fw confirm"), Ending::LostAtConfirm, ended);
         both("image reverted", {QStringLiteral("--revert")}, Ending::KeptPrevious, QString());
@@ -474,6 +475,8 @@ private Q_SLOTS:
             break;
         }
         case Ending::NotBack: {
+            // The last attempt's reason stays in the banner; the card asks for a device.
+            QCOMPARE(bannerText(window), banner);
             QCOMPARE(shownText(window, QStringLiteral("connectToSeeFirmware")), connectToSee);
             QCOMPARE(
                 store.updateFailure()->reason,
