@@ -302,11 +302,11 @@ private Q_SLOTS:
         const auto unplug = [](const char* when) { return QStringList{QStringLiteral("--unplug"), when}; };
         // The transport's reason for the loss, after the port's path.
         const QString lost = QStringLiteral("{link} disconnected: Input/output error");
-        // The connection's second identification, or the status read after the confirmation, asked
-        // the channel the lost link had ended.
+        // The status read after the confirmation asked the channel the lost link had ended.
         const QString ended = QStringLiteral("device is disconnected");
         // The cable pulled, or the restart going wrong, at each step of the update.
-        both("identification", unplug("on:id"), Ending::ConnectFails, ended);
+        // The channel's own word for a link lost under a command.
+        both("identification", unplug("on:id"), Ending::ConnectFails, QStringLiteral("disconnected"));
         both("first chunk", unplug("after:fw data:1"), Ending::UploadFails, lost);
         both("middle chunk", unplug("after:fw data:95"), Ending::UploadFails, lost);
         both("last chunk", unplug("after:fw data:189"), Ending::UploadFails, lost);
