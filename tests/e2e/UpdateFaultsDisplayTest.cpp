@@ -1,11 +1,11 @@
 // The program's window through the automatic firmware update while quorvane-sim misbehaves as real
 // hardware does: the cable pulled at each step, a restart that takes long or never ends, an image
 // that does not take, and replies that are garbled, missing, split or joined by lines nobody asked
-// for. Each cut runs with and without a screen reader (AT-SPI) reading the window: with
-// QUORVANE_SCREEN_READER=1 in the environment the test runs the cuts with one, otherwise the cuts and
-// the replies without (ctest runs both, side by side). The window must
-// stay responsive, end its overlay, say what happened, and get the indicator to a confirmed 1.0.1
-// or offer an honest retry, while the indicator always keeps an image it can start.
+// for. The window must stay responsive, end its overlay, say what happened, and get the indicator
+// to a confirmed 1.0.1 or offer an honest retry, while the indicator always keeps an image it can
+// start. Each cut runs with and without a screen reader (AT-SPI) reading the window: with
+// QUORVANE_SCREEN_READER=1 in the environment the test runs the cuts with one, otherwise the cuts
+// and the faulty replies without (ctest runs both, side by side).
 #include "Banner.h"
 #include "DesktopTransport.h"
 #include "DesktopWindow.h"
@@ -41,6 +41,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <sys/prctl.h>
 
@@ -244,15 +245,13 @@ class UpdateFaultsTest : public QObject {
     }
 
     void startSimulator(const QStringList& switches) {
-        // A new process on the same settings: the same indicator, plugged in again.
-        const auto settings = simulator_ ? simulator_->settingsPath() : QString();
-        auto simulator = std::make_unique<Simulator>();
-        if (!settings.isEmpty()) {
-            QFile::remove(simulator->settingsPath());
-            QVERIFY(QFile::copy(settings, simulator->settingsPath()));
+        // After a first one, a new process on the same settings: the same indicator, plugged in again.
+        const auto previous = std::exchange(simulator_, std::make_unique<Simulator>());
+        if (previous) {
+            previous->process.terminate();
+            QVERIFY(previous->process.waitForFinished(Simulator::patience));
+            QVERIFY(QFile::copy(previous->settingsPath(), simulator_->settingsPath()));
         }
-        simulator_.reset();
-        simulator_ = std::move(simulator);
         simulator_->start(QStringList{QStringLiteral("--link"), simulator_->linkPath(),
                                       QStringLiteral("--settings"), simulator_->settingsPath()} +
                           switches);

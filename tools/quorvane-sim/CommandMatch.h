@@ -25,7 +25,6 @@ public:
 
     // True exactly when `line` is the match's occurrence.
     bool fires(const QString& line) { return match_.names(line) && ++seen_ == match_.occurrence; }
-    const CommandMatch& match() const { return match_; }
 
 private:
     CommandMatch match_;
