@@ -111,6 +111,67 @@ private Q_SLOTS:
         QCOMPARE(simulator.output, simulator.readyLine());
     }
 
+    void misbehavesAsAskedOnTheWire_data() {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QByteArray>("received");
+        const QByteArray identity = framed("id", identityLine);
+        const QByteArray version = framed("version", "Quorvane v0.0.9");
+        const QByteArray garbage("\xff\xfe\x00\x80\xc3(\x1b[2J\x07\x7f#%~\xed\xa0\x80", 18);
+        QTest::newRow("garbled reply") << QStringList{QStringLiteral("--garble"), QStringLiteral("id")}
+                                       << QByteArray("id\nid") << garbage + "\r\n> " + identity;
+        QTest::newRow("second id never answered")
+            << QStringList{QStringLiteral("--mute"), QStringLiteral("id:2")} << QByteArray("id\nid\nversion")
+            << identity + version;
+        QTest::newRow("first two ids ignored")
+            << QStringList{QStringLiteral("--ignore-ids"), QStringLiteral("2")} << QByteArray("id\nid\nid")
+            << identity;
+        QTest::newRow("line after a reply")
+            << QStringList{QStringLiteral("--say"), QStringLiteral("after:version=fw note: unasked")}
+            << QByteArray("version\nid") << version + "fw note: unasked\r\n" + identity;
+        QTest::newRow("line after a start-up")
+            << QStringList{QStringLiteral("--say"), QStringLiteral("at:1500=booted")} << QByteArray("id")
+            << identity + "booted\r\n";
+        QTest::newRow("split prompt") << QStringList{QStringLiteral("--split-prompt"), QStringLiteral("300")}
+                                      << QByteArray("id\nversion") << identity + version;
+    }
+
+    // The switches that make the simulator misbehave as real hardware does, byte for byte.
+    void misbehavesAsAskedOnTheWire() {
+        QFETCH(QStringList, switches);
+        QFETCH(QByteArray, typed);
+        QFETCH(QByteArray, received);
+        Simulator simulator;
+        simulator.start(QStringList{QStringLiteral("--link"), simulator.linkPath(),
+                                    QStringLiteral("--settings"), simulator.settingsPath()} +
+                        switches);
+        QTRY_COMPARE_WITH_TIMEOUT(simulator.output, simulator.readyLine(), patience);
+        Client client(simulator.linkPath());
+        QVERIFY(client.isOpen());
+        QCOMPARE(client.exchange(typed, received.right(12)), received);
+    }
+
+    void refusesMalformedSwitches_data() {
+        QTest::addColumn<QStringList>("switches");
+        QTest::newRow("stay away") << QStringList{QStringLiteral("--stay-away"), QStringLiteral("soon")};
+        QTest::newRow("garble count") << QStringList{QStringLiteral("--garble"), QStringLiteral("id:0")};
+        QTest::newRow("mute without command") << QStringList{QStringLiteral("--mute"), QStringLiteral(":2")};
+        QTest::newRow("say without text") << QStringList{QStringLiteral("--say"), QStringLiteral("after:id")};
+        QTest::newRow("say when") << QStringList{QStringLiteral("--say"), QStringLiteral("before:id=x")};
+        QTest::newRow("split prompt") << QStringList{QStringLiteral("--split-prompt"), QStringLiteral("-1")};
+        QTest::newRow("ignored ids") << QStringList{QStringLiteral("--ignore-ids"), QStringLiteral("some")};
+    }
+
+    void refusesMalformedSwitches() {
+        QFETCH(QStringList, switches);
+        Simulator simulator;
+        simulator.start(QStringList{QStringLiteral("--link"), simulator.linkPath()} + switches);
+        QVERIFY(simulator.process.waitForFinished(patience));
+        QCOMPARE(simulator.process.exitCode(), 2);
+        QCOMPARE(simulator.output, QByteArray());
+        QVERIFY(!QFileInfo::exists(simulator.linkPath()));
+    }
+
     void stopsCleanlyAndRemovesItsLink_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << SIGTERM;

@@ -820,6 +820,47 @@ private Q_SLOTS:
                  QStringLiteral("fw error: no transfer in progress"));
     }
 
+    void aRevertingIndicatorKeepsItsImageAtTheInstallingStart() {
+        TempStore store;
+        Line line(store.settings);
+        line.indicator.revertInstalls(true);
+        line.indicator.open(std::nullopt);
+        installImage(line);
+        QVERIFY(!QTest::currentTestFailed());
+
+        // The new image does not start: the old one runs on, confirmed, and nothing waits to install.
+        line.indicator.open(std::nullopt);
+        QCOMPARE(line.replyText(QStringLiteral("id")), identity);
+        QCOMPARE(line.reply(QStringLiteral("fw info")), defaultFirmwareInfo);
+        line.indicator.revertInstalls(false);
+        line.indicator.open(std::nullopt);
+        QCOMPARE(line.reply(QStringLiteral("fw info")), defaultFirmwareInfo);
+    }
+
+    void anUnplugCallsOffTheInstallRestart() {
+        TempStore store;
+        store.settings.setValue(QStringLiteral("quorvane.mock.firmware"),
+                                QStringLiteral("{\"pending\":true}"));
+        Line line(store.settings,
+                  SimulatedTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(300)});
+        line.indicator.open(std::nullopt);
+        bool replugged = false;
+        line.indicator.onOutput([&](const QString& piece) {
+            if (piece == QStringLiteral("fw installing\r\n")) {
+                line.indicator.unplug();
+                line.indicator.open(std::nullopt);
+                replugged = line.indicator.isOpen();
+            }
+        });
+        line.indicator.write(QStringLiteral("fw install\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(replugged, 10000);
+        // Well past the install delay: the power went with the cable, so no restart came.
+        QTest::qWait(600);
+        QCOMPARE(line.drops, QStringList{});
+        QVERIFY(line.indicator.isOpen());
+        QCOMPARE(line.replyText(QStringLiteral("id")), identity);
+    }
+
     void installDelayClosesALinkReopenedWithinIt() {
         TempStore store;
         store.settings.setValue(QStringLiteral("quorvane.mock.firmware"),

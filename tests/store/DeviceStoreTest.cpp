@@ -106,6 +106,25 @@ private Q_SLOTS:
         QCOMPARE(rig.store->error(), std::nullopt);
     }
 
+    void linkLostWhileIdentifying() {
+        ScriptedStore rig;
+        rig.indicator->override = [&rig](const QString& command) -> std::optional<Answer> {
+            if (command == QStringLiteral("id")) {
+                QTimer::singleShot(0, rig.store.get(), [&rig] {
+                    rig.transport->signalClosed(portPath + QStringLiteral(" disconnected: device unplugged"));
+                });
+                return Answer::silence();
+            }
+            return std::nullopt;
+        };
+        QVERIFY(!connectStore(*rig.store));
+        // The channel's word for the loss; nothing more asked of a link that is gone.
+        QCOMPARE(rig.store->error(), std::optional(QStringLiteral("disconnected")));
+        QCOMPARE(rig.indicator->count(QStringLiteral("id")), 1);
+        QCOMPARE(rig.store->state(), ConnectionState::Disconnected);
+        QCOMPARE(rig.store->identity(), std::nullopt);
+    }
+
     void failedConnect_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("reply");

@@ -53,7 +53,7 @@ void TerminalClient::close() {
     }
 }
 
-QByteArray TerminalClient::exchange(const QByteArray& line) {
+QByteArray TerminalClient::exchange(const QByteArray& line, const QByteArray& ending) {
     const QByteArray text = line + '\n';
     qsizetype written = 0;
     while (written < text.size()) {
@@ -66,7 +66,7 @@ QByteArray TerminalClient::exchange(const QByteArray& line) {
     }
     QByteArray received;
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!received.endsWith("> ")) {
+    while (!received.endsWith(ending)) {
         if (readBefore(fd_, deadline, received) <= 0) {
             return received + "<read ended>";
         }

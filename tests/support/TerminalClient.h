@@ -22,8 +22,8 @@ public:
     void close();
 
     // Sends one command line (LF added) and returns what came back up to and including the
-    // prompt "> ", or what came with "<read ended>" / "<write failed>" appended.
-    QByteArray exchange(const QByteArray& line);
+    // prompt "> " (or up to `ending`), or what came with "<read ended>" / "<write failed>" appended.
+    QByteArray exchange(const QByteArray& line, const QByteArray& ending = "> ");
     // The byte count of the next read, or 0 / -1 when the device went away, -2 when nothing came.
     long long nextReadResult();
 

@@ -1,39 +1,27 @@
 #include "UnplugRule.h"
 
-#include <QStringList>
-
 namespace quorvane {
 
 std::optional<UnplugRule> UnplugRule::parse(const QString& text) {
-    const auto parts = text.split(u':');
-    if (parts.size() < 2 || parts.size() > 3) {
+    const auto colon = text.indexOf(u':');
+    if (colon < 0) {
         return std::nullopt;
     }
+    const auto when = text.left(colon);
     UnplugRule rule;
-    if (parts[0] == QStringLiteral("on")) {
+    if (when == QStringLiteral("on")) {
         rule.when = When::On;
-    } else if (parts[0] == QStringLiteral("after")) {
+    } else if (when == QStringLiteral("after")) {
         rule.when = When::After;
     } else {
         return std::nullopt;
     }
-    rule.command = parts[1].simplified();
-    if (rule.command.isEmpty()) {
+    const auto target = CommandMatch::parse(text.mid(colon + 1));
+    if (!target) {
         return std::nullopt;
     }
-    if (parts.size() == 3) {
-        bool ok = false;
-        rule.occurrence = parts[2].toInt(&ok);
-        if (!ok || rule.occurrence < 1) {
-            return std::nullopt;
-        }
-    }
+    rule.target = *target;
     return rule;
-}
-
-bool UnplugRule::names(const QString& line) const {
-    const auto words = line.simplified();
-    return words == command || words.startsWith(command + u' ');
 }
 
 } // namespace quorvane

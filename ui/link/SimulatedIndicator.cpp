@@ -378,6 +378,11 @@ void SimulatedIndicator::close() {
     ++linkGeneration_;
 }
 
+void SimulatedIndicator::unplug() {
+    close();
+    ++powerCycle_;
+}
+
 void SimulatedIndicator::write(QString text) {
     for (qsizetype index = 0; index < text.size() && open_; ++index) {
         const QChar character = text[index];
@@ -424,7 +429,11 @@ double SimulatedIndicator::fadeSeconds(double smoothing) {
 }
 
 void SimulatedIndicator::bootFirmware() {
-    if (fw_.pending && fw_.staged) {
+    if (fw_.pending && fw_.staged && revertsInstalls_) {
+        // The new image does not start: the previous one, still in place, runs on.
+        fw_.staged.reset();
+        fw_.pending = false;
+    } else if (fw_.pending && fw_.staged) {
         if (fw_.running) {
             fw_.golden = fw_.running;
         }
@@ -741,8 +750,11 @@ QString SimulatedIndicator::confirmReply() {
 
 void SimulatedIndicator::scheduleInstallReboot() {
     // Fires even when the link was closed and opened again meanwhile: the reboot ends whatever
-    // link stands at that moment.
-    QTimer::singleShot(timing_.installDelay, this, [this] {
+    // link stands at that moment. Only a loss of power (an unplug) calls it off.
+    QTimer::singleShot(timing_.installDelay, this, [this, cycle = powerCycle_] {
+        if (cycle != powerCycle_) {
+            return;
+        }
         open_ = false;
         line_.clear();
         ++linkGeneration_;

@@ -85,6 +85,12 @@ public:
     // "MOCK0" (or no path) starts the indicator up; any other path opens a line on which nothing answers.
     PortInfo open(std::optional<QString> path);
     void close();
+    // The cable is pulled: the link ends and the power goes with it, so a restart the indicator
+    // had scheduled never happens; an image "fw end" accepted is installed at the next start-up.
+    void unplug();
+    // From now on a newly installed image does not start: at the start-up that would install it
+    // the indicator drops it and goes on running its previous image, as a bootloader reverts.
+    void revertInstalls(bool reverting) { revertsInstalls_ = reverting; }
     // Takes text as typed on the line; ignored while the indicator does not listen.
     void write(QString text);
     bool isOpen() const { return open_; }
@@ -143,6 +149,9 @@ private:
     // Output is tied to the link it was emitted on: pieces still queued when that link ends are lost
     // with it, as bytes on an unplugged wire, instead of turning up on the next link.
     std::uint64_t linkGeneration_ = 0;
+    // A scheduled restart belongs to the power-up it was scheduled in.
+    std::uint64_t powerCycle_ = 0;
+    bool revertsInstalls_ = false;
     EventHub<QString> output_;
     EventHub<QString> dropped_;
 };

@@ -180,7 +180,12 @@ QCoro::Task<bool> DeviceStore::connect(std::optional<QString> path) {
         try {
             identity = co_await channel->identify(identifyTimeout);
         } catch (...) {
-            // The first answer may be lost in what the indicator was still sending.
+            // The first answer may be lost in what the indicator was still sending. A link that went
+            // meanwhile has nothing more to say: asking again on the ended channel would only
+            // report "device is disconnected" in place of the loss itself.
+            if (channel->isDisposed()) {
+                throw;
+            }
         }
         if (!identity) {
             co_await channel->sync();
