@@ -1,17 +1,10 @@
 #include "DesktopWindow.h"
 
-#include "ColourTestPanel.h"
-#include "ConfigurationPanel.h"
 #include "DesktopTransport.h"
 #include "DeviceStore.h"
-#include "FirmwareFileButton.h"
-#include "FirmwarePanel.h"
-#include "LiveLevelPanel.h"
-#include "SettingsFileBar.h"
-#include "UpdateOverlay.h"
+#include "StandardCards.h"
 
 #include <QSettings>
-#include <QVBoxLayout>
 
 namespace quorvane::host {
 
@@ -25,14 +18,7 @@ MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<A
 }
 
 void addPanels(MainWindow& window) {
-    DeviceStore& store = window.store();
-    auto* configuration = new ConfigurationPanel(store);
-    auto* settingsFiles = new SettingsFileBar(store, window.settingsKeeper());
-    configuration->addHeadAction(settingsFiles);
-    configuration->bodyLayout()->insertWidget(0, settingsFiles->statusLine());
-    window.setCards(new LiveLevelPanel(store), configuration, new ColourTestPanel(store),
-                    new FirmwarePanel(store));
-    window.setUpdateOverlay(new UpdateOverlay(store));
+    addStandardCards(window);
 }
 
 } // namespace quorvane::host

@@ -2,6 +2,7 @@
 // reads the window (top bar, banners, then each card top to bottom and left to right), each one
 // shown, nothing decorative in between and no trap; Space and Enter press what they land on,
 // arrows move choosers and sliders, Escape closes the pickers and spares what must not close.
+#include "StandardCards.h"
 #include "WindowRig.h"
 
 #include "AppUpdateFakeSource.h"
@@ -82,10 +83,7 @@ struct KeyboardRig {
             };
             window = rig.makeWindow(updates);
         }
-        auto& store = window->store();
-        window->setCards(new LiveLevelPanel(store), new ConfigurationPanel(store), new ColourTestPanel(store),
-                         new FirmwarePanel(store));
-        window->setUpdateOverlay(new UpdateOverlay(store));
+        addStandardCards(*window);
     }
 
     bool show() {
@@ -164,16 +162,27 @@ QStringList walk(QWidget* start, Qt::KeyboardModifiers modifiers, int limit = 60
 }
 
 const QStringList configurationStops{
-    QStringLiteral("colourGreen/colourWell"), QStringLiteral("colourGreen/colourBox"),
-    QStringLiteral("thresholdOrange"),        QStringLiteral("colourOrange/colourWell"),
-    QStringLiteral("colourOrange/colourBox"), QStringLiteral("thresholdRed"),
-    QStringLiteral("colourRed/colourWell"),   QStringLiteral("colourRed/colourBox"),
-    QStringLiteral("thresholdMax"),           QStringLiteral("colourMax/colourWell"),
-    QStringLiteral("colourMax/colourBox"),    QStringLiteral("brightnessField/slider"),
+    QStringLiteral("exportSettings"),
+    QStringLiteral("importSettings"),
+    QStringLiteral("restoreSettings"),
+    QStringLiteral("colourGreen/colourWell"),
+    QStringLiteral("colourGreen/colourBox"),
+    QStringLiteral("thresholdOrange"),
+    QStringLiteral("colourOrange/colourWell"),
+    QStringLiteral("colourOrange/colourBox"),
+    QStringLiteral("thresholdRed"),
+    QStringLiteral("colourRed/colourWell"),
+    QStringLiteral("colourRed/colourBox"),
+    QStringLiteral("thresholdMax"),
+    QStringLiteral("colourMax/colourWell"),
+    QStringLiteral("colourMax/colourBox"),
+    QStringLiteral("brightnessField/slider"),
     QStringLiteral("responseField/slider"),
 };
 const QStringList colourTestStops{QStringLiteral("colourField"), QStringLiteral("hueSlider"),
                                   QStringLiteral("hexBox")};
+// The firmware card's head: a file can be installed whenever the indicator's firmware is known.
+const QStringList firmwareStops{QStringLiteral("installFromFile")};
 
 } // namespace
 
@@ -191,16 +200,18 @@ private Q_SLOTS:
         const QStringList topBar{QStringLiteral("connectButton"), QStringLiteral("languageToggle"),
                                  QStringLiteral("themeToggle")};
         QTest::newRow("simulated indicator")
-            << true << false << topBar + configurationStops + colourTestStops;
+            << true << false << topBar + configurationStops + colourTestStops + firmwareStops;
         QTest::newRow("a change to save")
             << true << true
-            << topBar + configurationStops + QStringList{QStringLiteral("saveToDevice")} + colourTestStops;
+            << topBar + configurationStops + QStringList{QStringLiteral("saveToDevice")} + colourTestStops +
+                   firmwareStops;
         QTest::newRow("banners and a failed update")
             << false << false
             << topBar +
                    QStringList{QStringLiteral("appUpdateInstall"), QStringLiteral("appUpdateDismiss"),
                                QStringLiteral("bannerClose")} +
-                   configurationStops + colourTestStops + QStringList{QStringLiteral("retryUpdate")};
+                   configurationStops + colourTestStops + firmwareStops +
+                   QStringList{QStringLiteral("retryUpdate")};
     }
 
     void tabOrder() {

@@ -49,6 +49,7 @@ Banner::Banner(Kind kind, bool dismissible, QWidget* parent)
 void Banner::addAction(QPushButton* action) {
     setStyleClass(action, QStringLiteral("banner-action"));
     action->setAutoDefault(false);
+    new PressOnEnter(*action);
     action->setCursor(Qt::PointingHandCursor);
     auto* row = static_cast<QHBoxLayout*>(layout());
     row->insertWidget(close_ ? row->indexOf(close_) : row->count(), action, 0, Qt::AlignVCenter);

@@ -1,0 +1,55 @@
+#include "StandardCards.h"
+
+#include "ColourTestPanel.h"
+#include "ConfigurationPanel.h"
+#include "FirmwareFileButton.h"
+#include "FirmwarePanel.h"
+#include "LiveLevelPanel.h"
+#include "MainWindow.h"
+#include "SettingsFileBar.h"
+#include "UpdateOverlay.h"
+
+#include "Button.h"
+
+#include <QVBoxLayout>
+
+namespace quorvane {
+namespace {
+
+// A card's head comes before its body for the keyboard too: `stops` go just ahead of the card in
+// the focus chain, after the last stop before it. (Qt orders only after a widget that takes the
+// keyboard, and after everything inside it, so neither the card nor its frame will do.)
+void putFirstInTabOrder(QWidget& card, std::initializer_list<QWidget*> stops) {
+    QWidget* before = card.previousInFocusChain();
+    while (before != &card && !(before->focusPolicy() & Qt::TabFocus)) {
+        before = before->previousInFocusChain();
+    }
+    for (auto* stop : stops) {
+        QWidget::setTabOrder(before, stop);
+        before = stop;
+    }
+}
+
+} // namespace
+
+void addStandardCards(MainWindow& window) {
+    DeviceStore& store = window.store();
+
+    auto* configuration = new ConfigurationPanel(store);
+    auto* settingsFiles = new SettingsFileBar(store, window.settingsKeeper());
+    configuration->addHeadAction(settingsFiles);
+    configuration->bodyLayout()->insertWidget(0, settingsFiles->statusLine());
+
+    auto* firmware = new FirmwarePanel(store);
+    auto* firmwareFile = new FirmwareFileButton(store);
+    firmware->addHeadAction(firmwareFile);
+    firmware->bodyLayout()->insertWidget(0, firmwareFile->statusLine());
+
+    window.setCards(new LiveLevelPanel(store), configuration, new ColourTestPanel(store), firmware);
+    window.setUpdateOverlay(new UpdateOverlay(store));
+    putFirstInTabOrder(*configuration, {settingsFiles->exportButton(), settingsFiles->importButton(),
+                                        settingsFiles->restoreButton()});
+    putFirstInTabOrder(*firmware, {firmwareFile});
+}
+
+} // namespace quorvane
