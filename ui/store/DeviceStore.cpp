@@ -670,6 +670,7 @@ QCoro::Task<> DeviceStore::pollLevel() {
             assign(dba_, *reading);
         }
     }
+    Q_EMIT levelPolled(reading ? *reading : std::nullopt);
 }
 
 QCoro::Task<> DeviceStore::pollBattery() {

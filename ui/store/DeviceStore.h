@@ -134,6 +134,8 @@ Q_SIGNALS:
     // firmware update ("before firmware <version>"). Emitted before anything is sent, while
     // `storedConfig()` still holds the settings the indicator keeps, so a listener can keep them.
     void aboutToChangeSettings(const QString& reason);
+    // After each level poll: the reading, or none when the level was not ready or the poll missed.
+    void levelPolled(std::optional<double> dba);
 
 private:
     struct AutoUpdateGuard {
