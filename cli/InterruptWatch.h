@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <memory>
+
+namespace quorvane::cli {
+
+// Ctrl-C as an event of the event loop. SIGINT is blocked and read from a signal descriptor, so no
+// handler runs inside the signal and nothing but the loop sees it. Make it before any thread starts
+// (threads inherit the blocked signal). After the first Ctrl-C the signal is unblocked again, so a
+// second one ends the program at once.
+class InterruptWatch : public QObject {
+    Q_OBJECT
+
+public:
+    explicit InterruptWatch(QObject* parent = nullptr);
+    ~InterruptWatch() override;
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    bool happened() const { return happened_; }
+
+Q_SIGNALS:
+    void interrupted();
+
+private:
+    void take();
+    void unblock();
+
+    int descriptor_ = -1;
+    bool blocked_ = false;
+    bool happened_ = false;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+} // namespace quorvane::cli
