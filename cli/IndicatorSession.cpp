@@ -284,6 +284,9 @@ QCoro::Task<ExitStatus> IndicatorSession::save() {
 
 ExitStatus IndicatorSession::backup() {
     const auto record = keeper_.current(manualReason());
+    if (!record) {
+        return fail(ExitStatus::Failed, QStringLiteral("the indicator's settings are not known"));
+    }
     auto target = input_.backupPath;
     if (input_.backupIntoFolder) {
         target = SettingsBackups(input_.backupPath).folderOf(record->device.id) + QStringLiteral(".json");

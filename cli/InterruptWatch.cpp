@@ -17,6 +17,11 @@ sigset_t interruptSet() {
 
 } // namespace
 
+void blockInterrupts() {
+    const auto set = interruptSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 InterruptWatch::InterruptWatch(QObject* parent)
     : QObject(parent) {
     const auto set = interruptSet();

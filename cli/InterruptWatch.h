@@ -7,10 +7,14 @@
 
 namespace quorvane::cli {
 
+// Blocks SIGINT on the calling thread and on every thread it starts from now on; call it first
+// thing, before anything (the application object included) may start a thread.
+void blockInterrupts();
+
 // Ctrl-C as an event of the event loop. SIGINT is blocked and read from a signal descriptor, so no
-// handler runs inside the signal and nothing but the loop sees it. Make it before any thread starts
-// (threads inherit the blocked signal). After the first Ctrl-C the signal is unblocked again, so a
-// second one ends the program at once.
+// handler runs inside the signal and nothing but the loop sees it (threads must have been started
+// after `blockInterrupts`). After the first Ctrl-C the signal is unblocked again, so a second one
+// ends the program at once.
 class InterruptWatch : public QObject {
     Q_OBJECT
 

@@ -152,6 +152,9 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
 
     QStringList ports = request.ports;
     if (ports.isEmpty()) {
+        if (likely.isEmpty() && request.command == CliCommand::List) {
+            co_return ExitStatus::Success; // nothing to probe
+        }
         if (likely.isEmpty()) {
             printError(
                 QStringLiteral("quorvanectl: no indicator found; plug one in, or name its port with --port"));
@@ -200,12 +203,13 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
 } // namespace
 
 int runQuorvanectl(int argc, char** argv) {
+    // Before any thread starts, so that every thread leaves Ctrl-C to the watch below.
+    blockInterrupts();
     QCoreApplication application(argc, argv);
     // The window's names, so that backups and the simulated indicator's state are the window's.
     QCoreApplication::setOrganizationName(QString(host::HostConfig::organisation));
     QCoreApplication::setApplicationName(QString(host::HostConfig::productName));
     QCoreApplication::setApplicationVersion(QString(host::HostConfig::version));
-    // Before any thread starts, so that every thread leaves Ctrl-C to it.
     InterruptWatch interrupts;
 
     const auto parsed = parseCliArguments(QCoreApplication::arguments());

@@ -461,6 +461,39 @@ private Q_SLOTS:
         QCOMPARE(after.output, QByteArray("16\n"));
     }
 
+    // Ctrl-C during an upload: the indicator drops the partial image and keeps its firmware.
+    void interruptedUpdate() {
+        auto simulator = startSimulator();
+        QVERIFY(simulator->isServing());
+        // Large enough that the upload is still under way when Ctrl-C arrives.
+        const auto image =
+            writeFile(QStringLiteral("large.qfw"),
+                      quorvane::writeFirmwareImage({.version = QStringLiteral("2.0.0"), .securityVersion = 1},
+                                                   quorvane::generatedFirmwarePayload(1000000, 5)));
+        QProcess update;
+        startCtl(update, {QStringLiteral("firmware"), QStringLiteral("update"), image,
+                          QStringLiteral("--port"), simulator->linkPath()});
+        QByteArray errors;
+        QObject::connect(&update, &QProcess::readyReadStandardError,
+                         [&] { errors += update.readAllStandardError(); });
+        QTRY_VERIFY_WITH_TIMEOUT(errors.contains("uploading "), patience);
+        ::kill(static_cast<pid_t>(update.processId()), SIGINT);
+        QVERIFY(update.waitForFinished(patience));
+        errors += update.readAllStandardError();
+        QCOMPARE(update.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(update.exitCode() == 130, errors);
+        QVERIFY2(errors.endsWith(simulator->linkPath().toUtf8() + ": update aborted\n"), errors);
+        QVERIFY2(!errors.contains("uploading 100%"), errors);
+
+        const auto after = ctlOn(
+            *simulator, {QStringLiteral("firmware"), QStringLiteral("status"), QStringLiteral("--json")});
+        QVERIFY2(after.exitCode == 0, describe(after));
+        const auto status = QJsonDocument::fromJson(after.output).object();
+        QCOMPARE(status[QStringLiteral("running")].toObject()[QStringLiteral("version")].toString(),
+                 QStringLiteral("0.0.9"));
+        QVERIFY(status[QStringLiteral("staged")].isNull());
+    }
+
     // --mock: the simulated indicator, its state kept in the configurator's settings between runs.
     void mockIndicator() {
         const auto list = ctl({QStringLiteral("list"), QStringLiteral("--mock"), QStringLiteral("--json")});
