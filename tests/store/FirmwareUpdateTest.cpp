@@ -443,7 +443,7 @@ private Q_SLOTS:
 
         const auto update = outcomeOf(store.runFirmwareUpdate(*store.bundledFirmware()));
         QTRY_VERIFY_WITH_TIMEOUT(update->done, patience);
-        QCOMPARE(update->value, std::optional(std::optional<QString>()));
+        QVERIFY2(update->value && !*update->value, qPrintable(update->value->value_or(QString())));
         QCOMPARE(store.firmware()->running.version, QStringLiteral("1.0.1"));
         QCOMPARE(rig.count(QStringLiteral("fw begin")), 1);
     }
