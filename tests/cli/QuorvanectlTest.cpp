@@ -331,6 +331,14 @@ private Q_SLOTS:
         QCOMPARE(sorted(get.output.trimmed().split('\n')),
                  sorted({first->linkPath().toUtf8() + ": 64.0", second->linkPath().toUtf8() + ": 64.0"}));
 
+        // The listing marks the offered ports as likely indicators; --probe asks each who it is.
+        const auto probe = ctl(QStringList{QStringLiteral("list"), QStringLiteral("--probe")} + ports);
+        QVERIFY2(probe.exitCode == 0, describe(probe));
+        for (const auto& port : {a, b}) {
+            QVERIFY2(probe.output.contains("* " + port + '\n'), probe.output);
+            QVERIFY2(probe.output.contains(port + ": id=E66038B713578C2A fw=0.0.9\n"), probe.output);
+        }
+
         // Data as JSON: one object per line, each naming its port.
         const auto info = ctl(QStringList{QStringLiteral("info"), QStringLiteral("--json")} + ports);
         QVERIFY2(info.exitCode == 0, describe(info));
