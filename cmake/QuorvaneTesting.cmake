@@ -20,7 +20,7 @@ function(quorvane_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform};QUORVANE_SIM=$<TARGET_FILE:quorvane-sim>;QUORVANE_CONFIGURATOR=$<TARGET_FILE:quorvane-configurator>")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};QUORVANE_SIM=$<TARGET_FILE:quorvane-sim>;QUORVANE_CONFIGURATOR=$<TARGET_FILE:quorvane-configurator>;QUORVANECTL=$<TARGET_FILE:quorvanectl>")
 endfunction()
 
 # Every <Name>Test.cpp in the calling folder becomes the test <folder>_<Name>Test, except the

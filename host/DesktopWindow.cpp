@@ -10,7 +10,8 @@ namespace quorvane::host {
 
 MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<AppUpdateSource> appUpdates) {
     return MainWindowParts{
-        .store = std::make_unique<DeviceStore>(createDesktopTransport(options)),
+        .store = std::make_unique<DeviceStore>(
+            createDesktopTransport({.mock = options.mock, .extraPorts = options.extraPorts})),
         .appUpdates = std::move(appUpdates),
         .preferenceStore = std::make_unique<QSettings>(),
         .system = SystemPreferences::current(),

@@ -428,6 +428,62 @@ private Q_SLOTS:
         QCOMPARE(rig.store->firmware()->running.version, QStringLiteral("0.2.0"));
     }
 
+    // The command-line tool changes the firmware only when asked: the store then leaves an
+    // outdated indicator as it is, and updates it on request.
+    void automaticUpdatesOff() {
+        UpdateRig rig;
+        auto& store = rig.store();
+        store.setAutomaticUpdates(false);
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(store.bundledFirmware() && store.firmwareKnown(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.indicator().count(QStringLiteral("battery")) >= 10, patience);
+        QCOMPARE(store.updateDecision().kind, UpdateKind::Update);
+        QCOMPARE(rig.count(QStringLiteral("fw begin")), 0);
+        QCOMPARE(store.update(), std::nullopt);
+
+        const auto update = outcomeOf(store.runFirmwareUpdate(*store.bundledFirmware()));
+        QTRY_VERIFY_WITH_TIMEOUT(update->done, patience);
+        QVERIFY2(update->value && !*update->value, qPrintable(update->value->value_or(QString())));
+        QCOMPARE(store.firmware()->running.version, QStringLiteral("1.0.1"));
+        QCOMPARE(rig.count(QStringLiteral("fw begin")), 1);
+    }
+
+    void abortUpdate_data() {
+        QTest::addColumn<bool>("whileUploading");
+        QTest::addColumn<int>("aborts");
+        QTest::addColumn<int>("installs");
+        QTest::newRow("while uploading") << true << 1 << 0;
+        QTest::newRow("while waiting for the restart") << false << 0 << 1;
+    }
+
+    void abortUpdate() {
+        QFETCH(bool, whileUploading);
+        QFETCH(int, aborts);
+        QFETCH(int, installs);
+        UpdateRig rig;
+        auto& store = rig.store();
+        store.setAutomaticUpdates(false);
+        rig.indicator().comesBack = false;
+        const auto abortIn = whileUploading ? UpdatePhase::Uploading : UpdatePhase::Reconnecting;
+        QObject::connect(&store, &DeviceStore::changed, &store, [&store, abortIn] {
+            if (store.update() && store.update()->phase == abortIn &&
+                (abortIn != UpdatePhase::Uploading || store.update()->done > 0)) {
+                store.abortUpdate();
+            }
+        });
+        QVERIFY(rig.connect());
+        QTRY_VERIFY_WITH_TIMEOUT(store.bundledFirmware().has_value(), patience);
+        const auto update = outcomeOf(store.runFirmwareUpdate(*store.bundledFirmware()));
+        QTRY_VERIFY_WITH_TIMEOUT(update->done, patience);
+        QCOMPARE(update->value, std::optional(std::optional(QStringLiteral("update aborted"))));
+        QCOMPARE(rig.count(QStringLiteral("fw abort")), aborts);
+        QCOMPARE(rig.count(QStringLiteral("fw end")), installs);
+        QCOMPARE(rig.count(QStringLiteral("fw install")), installs);
+        QCOMPARE(store.update(), std::nullopt);
+        QVERIFY(!store.busy());
+        QVERIFY(!store.expectingReboot());
+    }
+
     void failureReasonLosesItsFullStop_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("reason");

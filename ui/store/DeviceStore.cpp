@@ -14,6 +14,7 @@
 namespace quorvane {
 namespace {
 
+const auto abortedText = QStringLiteral("update aborted");
 const auto noComebackText = QStringLiteral(
     "the device did not come back after rebooting. It restores the previous firmware by itself if the new "
     "one does not start; reconnect once it has.");
@@ -392,6 +393,7 @@ QCoro::Task<std::optional<UpdateFailure>> DeviceStore::attemptUpdate(FirmwareIma
     const auto timing = timing_;
     const auto rememberedPath = portPath_;
     const qint64 total = image.payload.size();
+    abortRequested_ = false;
     setBusy(true);
     setError(std::nullopt);
     setUpdate(UpdateProgress{UpdatePhase::Uploading, 0, total});
@@ -408,6 +410,10 @@ QCoro::Task<std::optional<UpdateFailure>> DeviceStore::attemptUpdate(FirmwareIma
     bool accepted = false;
     try {
         const UploadProgress progress = [alive, total](qint64 done, qint64) {
+            if (alive && alive->abortRequested_) {
+                // The upload sends "fw abort" for a failed chunk, so the indicator drops the image.
+                throw Error(abortedText);
+            }
             if (alive) {
                 alive->setUpdate(UpdateProgress{UpdatePhase::Uploading, done, total});
             }
@@ -456,10 +462,13 @@ QCoro::Task<std::optional<UpdateFailure>> DeviceStore::attemptUpdate(FirmwareIma
 
     const auto deadline = std::chrono::steady_clock::now() + timing.reconnectDeadline;
     bool back = false;
-    while (!back && std::chrono::steady_clock::now() < deadline) {
+    while (!back && !abortRequested_ && std::chrono::steady_clock::now() < deadline) {
         co_await QCoro::sleepFor(timing.reconnectPause);
         if (!alive) {
             co_return std::nullopt;
+        }
+        if (abortRequested_) {
+            break;
         }
         co_await refreshPorts();
         if (!alive) {
@@ -474,7 +483,7 @@ QCoro::Task<std::optional<UpdateFailure>> DeviceStore::attemptUpdate(FirmwareIma
     if (!back) {
         setUpdate(std::nullopt);
         setBusy(false);
-        co_return failed(noComebackText);
+        co_return failed(abortRequested_ ? abortedText : noComebackText);
     }
     if (firmware_ && firmware_->running.version != image.version) {
         // Back on its previous image: the new one did not take, and the old one needs no confirming.
@@ -523,6 +532,17 @@ QCoro::Task<std::optional<UpdateFailure>> DeviceStore::attemptUpdate(FirmwareIma
     setUpdate(UpdateProgress{UpdatePhase::Done, 0, 0});
     setBusy(false);
     co_return std::nullopt;
+}
+
+void DeviceStore::abortUpdate() {
+    if (updateBlocking()) {
+        abortRequested_ = true;
+    }
+}
+
+void DeviceStore::setAutomaticUpdates(bool on) {
+    automaticUpdates_ = on;
+    noteTriggerInput();
 }
 
 void DeviceStore::retryUpdate() {
@@ -729,8 +749,8 @@ void DeviceStore::takeReadout(const ConfigReadout& readout) {
 }
 
 void DeviceStore::evaluateAutoUpdate() {
-    if (state_ != ConnectionState::Connected || !identity_ || !bundledFirmware_ || autoUpdateGuard_.running ||
-        updateDecision().kind != UpdateKind::Update) {
+    if (!automaticUpdates_ || state_ != ConnectionState::Connected || !identity_ || !bundledFirmware_ ||
+        autoUpdateGuard_.running || updateDecision().kind != UpdateKind::Update) {
         return;
     }
     const auto key = identity_->id + u'@' + bundledFirmware_->version;

@@ -119,8 +119,15 @@ public:
     // indicator has accepted the image ("fw end"), a lost link is its restart into the new image; an
     // indicator that comes back running its previous image is a failure, and is not confirmed.
     QCoro::Task<std::optional<QString>> runFirmwareUpdate(FirmwareImage image);
+    // Stops the update under way: during the upload the indicator drops the partial image ("fw
+    // abort") and keeps its firmware; while waiting for its restart the wait ends. The update then
+    // fails with "update aborted". An accepted install cannot be taken back.
+    void abortUpdate();
     // Allows one more automatic attempt for the connected indicator.
     void retryUpdate();
+    // On by default, as the window wants it. Off: the store updates an indicator's firmware only
+    // when `runFirmwareUpdate` asks it to.
+    void setAutomaticUpdates(bool on);
     QCoro::Task<> confirmFirmware();
     QCoro::Task<> refreshFirmware();
 
@@ -211,6 +218,8 @@ private:
     bool ledHeld_ = false;
     bool expectingReboot_ = false;
     AutoUpdateGuard autoUpdateGuard_;
+    bool automaticUpdates_ = true;
+    bool abortRequested_ = false;
     int retryCount_ = 0;
 
     QTimer portTimer_;

@@ -6,10 +6,10 @@
 
 namespace quorvane::host {
 
-std::unique_ptr<Transport> createDesktopTransport(const CommandLine& options) {
+std::unique_ptr<Transport> createDesktopTransport(const TransportChoice& choice) {
     return createTransport(TransportOptions{
-        .mockRequested = options.mock,
-        .makeNative = [offered = options.extraPorts]() -> std::unique_ptr<Transport> {
+        .mockRequested = choice.mock,
+        .makeNative = [offered = choice.extraPorts]() -> std::unique_ptr<Transport> {
             return std::make_unique<NativeSerialTransport>(std::make_unique<SerialBridge>(offered));
         },
     });

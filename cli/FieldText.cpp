@@ -1,0 +1,106 @@
+#include "FieldText.h"
+
+#include <QStringList>
+
+namespace quorvane::cli {
+namespace {
+
+QString number(double value) {
+    return QString::number(value, 'g', 10);
+}
+
+std::optional<double> numberOf(const DeviceConfig& config, ConfigField field) {
+    switch (field) {
+    case ConfigField::ThreshOrange:
+        return config.threshOrange;
+    case ConfigField::ThreshRed:
+        return config.threshRed;
+    case ConfigField::ThreshMax:
+        return config.threshMax;
+    case ConfigField::Brightness:
+        return config.brightness;
+    case ConfigField::Averaging:
+        return config.averaging;
+    case ConfigField::Smoothing:
+        return config.smoothing;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString colourOf(const DeviceConfig& config, ConfigField field) {
+    switch (field) {
+    case ConfigField::ColorGreen:
+        return config.colorGreen;
+    case ConfigField::ColorOrange:
+        return config.colorOrange;
+    case ConfigField::ColorRed:
+        return config.colorRed;
+    default:
+        return config.colorMax;
+    }
+}
+
+bool isThreshold(ConfigField field) {
+    return field == ConfigField::ThreshOrange || field == ConfigField::ThreshRed ||
+           field == ConfigField::ThreshMax;
+}
+
+} // namespace
+
+std::optional<ConfigField> fieldNamed(const QString& name) {
+    for (const auto field : allConfigFields()) {
+        if (configFieldName(field) == name) {
+            return field;
+        }
+    }
+    return std::nullopt;
+}
+
+QString fieldNames() {
+    QStringList names;
+    for (const auto field : allConfigFields()) {
+        names.append(configFieldName(field));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString fieldValueText(const DeviceConfig& config, ConfigField field) {
+    const auto value = numberOf(config, field);
+    if (!value) {
+        return colourOf(config, field);
+    }
+    return isThreshold(field) ? QString::number(*value, 'f', 1) : number(*value);
+}
+
+QJsonValue fieldValueJson(const DeviceConfig& config, ConfigField field) {
+    const auto value = numberOf(config, field);
+    return value ? QJsonValue(*value) : QJsonValue(colourOf(config, field));
+}
+
+QJsonObject settingsJson(const DeviceConfig& config) {
+    QJsonObject object;
+    for (const auto field : allConfigFields()) {
+        object.insert(configFieldName(field), fieldValueJson(config, field));
+    }
+    return object;
+}
+
+QString allowedText(ConfigField field, const DeviceLimits& limits) {
+    const auto range = [](double low, double high) { return number(low) + QChar(0x2013) + number(high); };
+    if (isThreshold(field)) {
+        return range(limits.threshMinDba, limits.threshMaxDba) + QStringLiteral(" dBA");
+    }
+    switch (field) {
+    case ConfigField::Brightness:
+        return range(0, limits.brightnessMax);
+    case ConfigField::Averaging:
+        return range(1, limits.averagingMax);
+    case ConfigField::Smoothing:
+        return range(limits.smoothingMin, limits.smoothingMax);
+    default:
+        return QStringLiteral("#RRGGBB");
+    }
+}
+
+} // namespace quorvane::cli

@@ -1,0 +1,461 @@
+#include "IndicatorSession.h"
+
+#include "DeviceChannel.h"
+#include "FieldAssignments.h"
+#include "FieldText.h"
+#include "FirmwareText.h"
+#include "LevelCsv.h"
+#include "SettingsBackups.h"
+#include "SettingsFile.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace quorvane::cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+const auto accessHint = QStringLiteral(
+    " (this account may not open serial ports: install the Quorvane udev rule, see the README, "
+    "and plug the indicator in again, or join the dialout group and log in again)");
+
+// The store polls nothing by itself here: every reading is one the command asks for.
+DeviceStoreTiming commandLineTiming() {
+    DeviceStoreTiming timing;
+    timing.levelPoll = 24h;
+    timing.batteryPoll = 24h;
+    return timing;
+}
+
+QCoro::Task<BatteryStatus> readBattery(std::shared_ptr<DeviceChannel> channel) {
+    co_return co_await channel->battery();
+}
+
+QCoro::Task<std::optional<double>> readLevel(std::shared_ptr<DeviceChannel> channel) {
+    co_return co_await channel->dba();
+}
+
+QString batteryText(const BatteryStatus& battery) {
+    if (!battery.present) {
+        return QStringLiteral("none");
+    }
+    QStringList parts;
+    if (battery.percent) {
+        parts.append(QStringLiteral("%1%").arg(*battery.percent, 0, 'f', 0));
+    }
+    if (battery.volts) {
+        parts.append(QStringLiteral("%1 V").arg(*battery.volts, 0, 'f', 2));
+    }
+    if (battery.charging) {
+        parts.append(*battery.charging ? QStringLiteral("charging") : QStringLiteral("not charging"));
+    }
+    return parts.join(u' ');
+}
+
+QJsonValue batteryJson(const std::optional<BatteryStatus>& battery) {
+    if (!battery) {
+        return QJsonValue::Null;
+    }
+    const auto orNull = [](const auto& value) {
+        return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+    };
+    return QJsonObject{{QStringLiteral("present"), battery->present},
+                       {QStringLiteral("percent"), orNull(battery->percent)},
+                       {QStringLiteral("volts"), orNull(battery->volts)},
+                       {QStringLiteral("charging"), orNull(battery->charging)}};
+}
+
+QJsonObject limitsJson(const DeviceLimits& limits) {
+    return {{QStringLiteral("threshMinDba"), limits.threshMinDba},
+            {QStringLiteral("threshMaxDba"), limits.threshMaxDba},
+            {QStringLiteral("brightnessMax"), limits.brightnessMax},
+            {QStringLiteral("averagingMax"), limits.averagingMax},
+            {QStringLiteral("smoothingMin"), limits.smoothingMin},
+            {QStringLiteral("smoothingMax"), limits.smoothingMax}};
+}
+
+QString limitsText(const DeviceLimits& limits) {
+    return QStringLiteral("thresholds %1, brightness %2, averaging %3, smoothing %4")
+        .arg(allowedText(ConfigField::ThreshOrange, limits), allowedText(ConfigField::Brightness, limits),
+             allowedText(ConfigField::Averaging, limits), allowedText(ConfigField::Smoothing, limits));
+}
+
+bool patchSets(const DeviceConfigPatch& patch, ConfigField field) {
+    switch (field) {
+    case ConfigField::ThreshOrange:
+        return patch.threshOrange.has_value();
+    case ConfigField::ThreshRed:
+        return patch.threshRed.has_value();
+    case ConfigField::ThreshMax:
+        return patch.threshMax.has_value();
+    case ConfigField::ColorGreen:
+        return patch.colorGreen.has_value();
+    case ConfigField::ColorOrange:
+        return patch.colorOrange.has_value();
+    case ConfigField::ColorRed:
+        return patch.colorRed.has_value();
+    case ConfigField::ColorMax:
+        return patch.colorMax.has_value();
+    case ConfigField::Brightness:
+        return patch.brightness.has_value();
+    case ConfigField::Averaging:
+        return patch.averaging.has_value();
+    case ConfigField::Smoothing:
+        return patch.smoothing.has_value();
+    }
+    return false;
+}
+
+QList<ConfigField> fieldsOf(const DeviceConfigPatch& patch) {
+    auto fields = allConfigFields();
+    fields.removeIf([&patch](ConfigField field) { return !patchSets(patch, field); });
+    return fields;
+}
+
+} // namespace
+
+IndicatorSession::IndicatorSession(QString path, std::unique_ptr<Transport> transport,
+                                   const CliRequest& request, const PreparedInput& input, Printer printer,
+                                   ProgressReport& progress)
+    : path_(std::move(path))
+    , request_(request)
+    , input_(input)
+    , printer_(std::move(printer))
+    , progress_(progress)
+    , store_(std::move(transport), commandLineTiming())
+    , keeper_(store_, SettingsBackups(SettingsBackups::standardRoot())) {
+    store_.setAutomaticUpdates(false);
+}
+
+void IndicatorSession::interrupt() {
+    interrupted_ = true;
+    store_.abortUpdate();
+}
+
+QCoro::Task<ExitStatus> IndicatorSession::run() {
+    const bool connected = co_await store_.connect(path_);
+    if (!connected) {
+        auto message = store_.error().value_or(QStringLiteral("no indicator answered"));
+        if (store_.errorKind() == ErrorKind::PortAccessDenied) {
+            message += accessHint;
+        }
+        printer_.problem(message);
+        co_return interrupted_ ? ExitStatus::Interrupted : ExitStatus::NoIndicator;
+    }
+    auto status = ExitStatus::Interrupted;
+    if (!interrupted_) {
+        status = co_await runCommand();
+    }
+    // The light follows the level again and the port closes, whatever happened.
+    co_await store_.releaseForClose();
+    co_await store_.disconnect();
+    co_return status;
+}
+
+QCoro::Task<ExitStatus> IndicatorSession::runCommand() {
+    switch (request_.command) {
+    case CliCommand::List: {
+        const auto& identity = *store_.identity();
+        printer_.line(QStringLiteral("id=%1 fw=%2").arg(identity.id, identity.fw));
+        co_return ExitStatus::Success;
+    }
+    case CliCommand::Info:
+        co_return co_await info();
+    case CliCommand::Get:
+        co_return get();
+    case CliCommand::Set:
+        co_return co_await set();
+    case CliCommand::Save:
+        co_return co_await save();
+    case CliCommand::Backup:
+        co_return backup();
+    case CliCommand::Restore:
+        co_return co_await restore();
+    case CliCommand::FirmwareStatus:
+        co_return firmwareStatus();
+    case CliCommand::FirmwareUpdate:
+        co_return co_await firmwareUpdate();
+    case CliCommand::Monitor:
+        co_return co_await monitor();
+    }
+    co_return ExitStatus::BadInput;
+}
+
+ExitStatus IndicatorSession::fail(ExitStatus status, const QString& fallback) {
+    printer_.problem(store_.error().value_or(fallback));
+    return status;
+}
+
+void IndicatorSession::printFields(const QList<ConfigField>& fields) {
+    const auto& config = *store_.config();
+    for (const auto field : fields) {
+        printer_.line(configFieldName(field) + QStringLiteral(": ") + fieldValueText(config, field));
+    }
+}
+
+QCoro::Task<ExitStatus> IndicatorSession::info() {
+    const auto battery = co_await store_.run<BatteryStatus>(readBattery);
+    const auto level = co_await store_.run<std::optional<double>>(readLevel);
+    const auto& identity = *store_.identity();
+    const auto& config = *store_.config();
+    const auto decision = decideUpdate(input_.builtIn, store_.firmware());
+    const auto updateText = updateDecisionText(decision, input_.builtIn);
+    const auto zone = [&config](double dba) { return levelNameText(classifyLevel(dba, config).level); };
+    if (request_.json) {
+        QJsonValue levelValue = QJsonValue::Null;
+        if (level && *level) {
+            levelValue =
+                QJsonObject{{QStringLiteral("dba"), **level}, {QStringLiteral("zone"), zone(**level)}};
+        }
+        printer_.json({{QStringLiteral("id"), identity.id},
+                       {QStringLiteral("firmware"), firmwareJson(store_.firmware(), input_.builtIn)},
+                       {QStringLiteral("fw"), identity.fw},
+                       {QStringLiteral("battery"), batteryJson(battery)},
+                       {QStringLiteral("level"), levelValue},
+                       {QStringLiteral("settings"), settingsJson(config)},
+                       {QStringLiteral("limits"), limitsJson(store_.limits())}});
+        co_return ExitStatus::Success;
+    }
+    printer_.line(QStringLiteral("id: ") + identity.id);
+    printer_.line(QStringLiteral("firmware: %1 (%2)").arg(identity.fw, updateText));
+    printer_.line(QStringLiteral("battery: ") +
+                  (battery ? batteryText(*battery) : QStringLiteral("unknown")));
+    if (level && *level) {
+        printer_.line(QStringLiteral("level: %1 dBA (%2)").arg(**level, 0, 'f', 1).arg(zone(**level)));
+    } else {
+        printer_.line(level ? QStringLiteral("level: warming up") : QStringLiteral("level: unknown"));
+    }
+    printFields(allConfigFields());
+    printer_.line(QStringLiteral("limits: ") + limitsText(store_.limits()));
+    co_return ExitStatus::Success;
+}
+
+ExitStatus IndicatorSession::get() {
+    const auto& config = *store_.config();
+    if (input_.field) {
+        if (request_.json) {
+            printer_.json({{configFieldName(*input_.field), fieldValueJson(config, *input_.field)}});
+        } else {
+            printer_.line(fieldValueText(config, *input_.field));
+        }
+        return ExitStatus::Success;
+    }
+    if (request_.json) {
+        printer_.json(settingsJson(config));
+    } else {
+        printFields(allConfigFields());
+    }
+    return ExitStatus::Success;
+}
+
+QCoro::Task<ExitStatus> IndicatorSession::set() {
+    if (const auto problem = checkAssignments(*store_.config(), input_.patch, store_.limits())) {
+        printer_.problem(*problem + QStringLiteral("; nothing was sent"));
+        co_return ExitStatus::BadInput;
+    }
+    store_.updateDraft(input_.patch);
+    const bool applied = co_await store_.apply();
+    if (!applied) {
+        co_return fail(ExitStatus::Failed, QStringLiteral("the indicator refused the settings"));
+    }
+    if (!request_.quiet) {
+        printFields(fieldsOf(input_.patch));
+    }
+    if (request_.save) {
+        co_return co_await save();
+    }
+    co_return ExitStatus::Success;
+}
+
+QCoro::Task<ExitStatus> IndicatorSession::save() {
+    const bool saved = co_await store_.save();
+    if (!saved) {
+        co_return fail(ExitStatus::Failed, QStringLiteral("the indicator did not save"));
+    }
+    if (!request_.quiet) {
+        printer_.line(QStringLiteral("saved"));
+    }
+    co_return ExitStatus::Success;
+}
+
+ExitStatus IndicatorSession::backup() {
+    const auto record = keeper_.current(manualReason());
+    if (!record) {
+        return fail(ExitStatus::Failed, QStringLiteral("the indicator's settings are not known"));
+    }
+    auto target = input_.backupPath;
+    if (input_.backupIntoFolder) {
+        target = SettingsBackups(input_.backupPath).folderOf(record->device.id) + QStringLiteral(".json");
+    }
+    try {
+        writeSettingsFile(target, *record);
+    } catch (const Error& failure) {
+        printer_.problem(failure.message());
+        return ExitStatus::Failed;
+    }
+    if (!request_.quiet) {
+        printer_.line(QStringLiteral("backed up to ") + target);
+    }
+    return ExitStatus::Success;
+}
+
+QCoro::Task<ExitStatus> IndicatorSession::restore() {
+    const auto& record = *input_.restore;
+    if (const auto problem = checkSettings(record.config, store_.limits())) {
+        printer_.problem(describe(*problem) + QStringLiteral("; nothing was sent"));
+        co_return ExitStatus::BadInput;
+    }
+    const bool loaded = co_await keeper_.loadIntoDraft(record);
+    if (!loaded) {
+        co_return fail(ExitStatus::Failed, QStringLiteral("the indicator refused the settings"));
+    }
+    if (!request_.quiet) {
+        printer_.line(QStringLiteral("restored the settings of %1").arg(record.device.id));
+    }
+    if (request_.save) {
+        co_return co_await save();
+    }
+    co_return ExitStatus::Success;
+}
+
+ExitStatus IndicatorSession::firmwareStatus() {
+    const auto& status = store_.firmware();
+    if (request_.json) {
+        printer_.json(firmwareJson(status, input_.builtIn));
+        return ExitStatus::Success;
+    }
+    if (status) {
+        printer_.line(QStringLiteral("running: %1 (security %2)")
+                          .arg(status->running.present ? status->running.version : QStringLiteral("none"))
+                          .arg(status->running.securityVersion));
+        printer_.line(QStringLiteral("golden: ") +
+                      (status->golden.present ? status->golden.version : QStringLiteral("none")));
+        printer_.line(QStringLiteral("state: ") + trialStateName(status->state));
+        printer_.line(QStringLiteral("minimum security version: %1").arg(status->minSecurityVersion));
+    } else {
+        printer_.line(QStringLiteral("running: ") + store_.identity()->fw);
+    }
+    printer_.line(QStringLiteral("built-in image: ") +
+                  (input_.builtIn ? input_.builtIn->version : QStringLiteral("none")));
+    printer_.line(QStringLiteral("update: ") +
+                  updateDecisionText(decideUpdate(input_.builtIn, status), input_.builtIn));
+    return ExitStatus::Success;
+}
+
+QCoro::Task<ExitStatus> IndicatorSession::firmwareUpdate() {
+    if (!input_.image) {
+        printer_.problem(updateReasonText({UpdateReasonCode::NoBundledImage}));
+        co_return ExitStatus::Failed;
+    }
+    const auto& image = *input_.image;
+    const auto& status = store_.firmware();
+    const auto decision = decideUpdate(image, status);
+    if (decision.kind == UpdateKind::Unavailable || decision.kind == UpdateKind::Refused) {
+        printer_.problem(updateReasonText(*decision.reason));
+        co_return ExitStatus::Failed;
+    }
+    if (decision.kind == UpdateKind::Current) {
+        const auto& running = status->running.version;
+        if (compareVersions(image.version, running) == 0) {
+            if (!request_.quiet) {
+                printer_.line(QStringLiteral("already runs %1").arg(running));
+            }
+            co_return ExitStatus::Success;
+        }
+        if (!request_.yes) {
+            printer_.problem(
+                QStringLiteral("%1 is older than the running %2; add --yes to install it anyway, "
+                               "nothing was sent")
+                    .arg(image.version, running));
+            co_return ExitStatus::BadInput;
+        }
+    }
+
+    const auto prefix = printer_.prefix();
+    const auto connection = QObject::connect(&store_, &DeviceStore::changed, this, [this, prefix] {
+        if (store_.update() && !request_.quiet) {
+            progress_.show(prefix, *store_.update());
+        }
+    });
+    const auto failure = co_await store_.runFirmwareUpdate(image);
+    QObject::disconnect(connection);
+    if (!request_.quiet && store_.update()) {
+        progress_.show(prefix, *store_.update());
+    }
+    progress_.finish();
+    if (failure) {
+        printer_.problem(*failure);
+        co_return interrupted_ ? ExitStatus::Interrupted : ExitStatus::Failed;
+    }
+    const auto running = store_.firmware() ? store_.firmware()->running.version : QString();
+    if (running != image.version) {
+        co_return fail(ExitStatus::Failed,
+                       QStringLiteral("the indicator runs %1 after the update").arg(running));
+    }
+    if (!request_.quiet) {
+        printer_.line(QStringLiteral("updated to ") + image.version);
+    }
+    co_return ExitStatus::Success;
+}
+
+QCoro::Task<ExitStatus> IndicatorSession::monitor() {
+    const auto started = std::chrono::steady_clock::now();
+    const auto ended = [this, started] {
+        return interrupted_ ||
+               (request_.duration && std::chrono::steady_clock::now() - started >= *request_.duration);
+    };
+    const auto csvPrefix = printer_.fleet() ? (printer_.port() + u',').toUtf8() : QByteArray();
+    while (!ended()) {
+        const auto next = std::chrono::steady_clock::now() + request_.interval;
+        const auto reading = co_await store_.run<std::optional<double>>(readLevel);
+        if (!reading) {
+            if (interrupted_) {
+                break;
+            }
+            co_return fail(ExitStatus::Failed, QStringLiteral("the level could not be read"));
+        }
+        if (*reading) {
+            const auto sample = levelSample(QDateTime::currentDateTimeUtc(), **reading, *store_.config());
+            if (request_.csv) {
+                printer_.raw(csvPrefix + levelCsvLine(sample));
+            } else {
+                printer_.line(QStringLiteral("%1 %2 dBA %3")
+                                  .arg(sample.at.toString(Qt::ISODateWithMs))
+                                  .arg(sample.dba, 0, 'f', 1)
+                                  .arg(levelNameText(sample.zone)));
+            }
+        } else if (!request_.csv) {
+            printer_.line(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) +
+                          QStringLiteral(" warming up"));
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+        if (request_.duration) {
+            const auto toEnd = std::chrono::duration_cast<std::chrono::milliseconds>(
+                started + *request_.duration - std::chrono::steady_clock::now());
+            co_await pause(std::min(left, toEnd));
+        } else {
+            co_await pause(left);
+        }
+    }
+    co_return interrupted_ ? ExitStatus::Interrupted : ExitStatus::Success;
+}
+
+QCoro::Task<> IndicatorSession::pause(std::chrono::milliseconds length) {
+    // In short steps, so that Ctrl-C stops a long interval at once.
+    const auto until = std::chrono::steady_clock::now() + length;
+    while (!interrupted_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left <= 0ms) {
+            break;
+        }
+        co_await QCoro::sleepFor(std::min(left, std::chrono::milliseconds(50)));
+    }
+}
+
+} // namespace quorvane::cli

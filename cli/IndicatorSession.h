@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CliRequest.h"
+#include "DeviceStore.h"
+#include "ExitStatus.h"
+#include "PreparedInput.h"
+#include "Printer.h"
+#include "ProgressReport.h"
+#include "SettingsKeeper.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+namespace quorvane::cli {
+
+// One indicator's run of a command: its own store (and so its own channel and port) with the
+// keeper that backs its settings up, connected, the command, and the port closed again. It
+// changes the firmware only when the command is `firmware update`.
+class IndicatorSession : public QObject {
+    Q_OBJECT
+
+public:
+    // `request`, `input` and `progress` outlive the session.
+    IndicatorSession(QString path, std::unique_ptr<Transport> transport, const CliRequest& request,
+                     const PreparedInput& input, Printer printer, ProgressReport& progress);
+
+    // The session outlives the task.
+    QCoro::Task<ExitStatus> run();
+    // Ctrl-C: the update under way aborts, a monitor stops, and the port closes.
+    void interrupt();
+
+private:
+    QCoro::Task<ExitStatus> runCommand();
+    QCoro::Task<ExitStatus> info();
+    ExitStatus get();
+    QCoro::Task<ExitStatus> set();
+    QCoro::Task<ExitStatus> save();
+    ExitStatus backup();
+    QCoro::Task<ExitStatus> restore();
+    ExitStatus firmwareStatus();
+    QCoro::Task<ExitStatus> firmwareUpdate();
+    QCoro::Task<ExitStatus> monitor();
+    QCoro::Task<> pause(std::chrono::milliseconds length);
+
+    // The store's error, or `fallback` when it has none.
+    ExitStatus fail(ExitStatus status, const QString& fallback);
+    void printFields(const QList<ConfigField>& fields);
+
+    QString path_;
+    const CliRequest& request_;
+    const PreparedInput& input_;
+    Printer printer_;
+    ProgressReport& progress_;
+    DeviceStore store_;
+    SettingsKeeper keeper_;
+    bool interrupted_ = false;
+};
+
+} // namespace quorvane::cli

@@ -1,0 +1,231 @@
+#include "Quorvanectl.h"
+
+#include "BundledFirmware.h"
+#include "CliParser.h"
+#include "DesktopTransport.h"
+#include "FieldAssignments.h"
+#include "FieldText.h"
+#include "HostConfig.h"
+#include "IndicatorSession.h"
+#include "InterruptWatch.h"
+#include "LevelCsv.h"
+#include "PortListJson.h"
+#include "PortListing.h"
+#include "SettingsFile.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace quorvane::cli {
+namespace {
+
+ExitStatus usage(const QString& message) {
+    printError(QStringLiteral("quorvanectl: ") + message);
+    return ExitStatus::BadInput;
+}
+
+// Reads and checks everything the command takes from the user; a line naming the problem otherwise.
+QCoro::Task<std::optional<PreparedInput>> prepare(const CliRequest& request, bool fleet) {
+    PreparedInput input;
+    const auto& words = request.arguments;
+    switch (request.command) {
+    case CliCommand::Get:
+        if (!words.isEmpty()) {
+            input.field = fieldNamed(words.first());
+            if (!input.field) {
+                usage(QStringLiteral("%1 is not a field of settings; fields: %2")
+                          .arg(words.first(), fieldNames()));
+                co_return std::nullopt;
+            }
+        }
+        break;
+    case CliCommand::Set: {
+        auto parsed = parseFieldAssignments(words);
+        if (const auto* problem = std::get_if<QString>(&parsed)) {
+            usage(*problem + QStringLiteral("; nothing was sent"));
+            co_return std::nullopt;
+        }
+        input.patch = std::get<DeviceConfigPatch>(parsed);
+        break;
+    }
+    case CliCommand::Restore:
+        try {
+            input.restore = readSettingsFile(words.first());
+        } catch (const Error& problem) {
+            usage(QStringLiteral("%1: %2; nothing was sent").arg(words.first(), problem.message()));
+            co_return std::nullopt;
+        }
+        break;
+    case CliCommand::Backup:
+        input.backupPath = words.first();
+        input.backupIntoFolder = QFileInfo(input.backupPath).isDir();
+        if (fleet && !input.backupIntoFolder) {
+            usage(QStringLiteral("%1 is not a folder; backing up several indicators needs one")
+                      .arg(words.first()));
+            co_return std::nullopt;
+        }
+        break;
+    case CliCommand::FirmwareUpdate:
+        if (!words.isEmpty()) {
+            QFile file(words.first());
+            if (!file.open(QIODevice::ReadOnly)) {
+                usage(QStringLiteral("%1: %2").arg(words.first(), file.errorString()));
+                co_return std::nullopt;
+            }
+            try {
+                input.image = parseFirmwareImage(file.readAll());
+            } catch (const Error& problem) {
+                usage(QStringLiteral("%1 is not a firmware image: %2").arg(words.first(), problem.message()));
+                co_return std::nullopt;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    BundledFirmware builtIn;
+    input.builtIn = co_await builtIn.load();
+    if (request.command == CliCommand::FirmwareUpdate && !input.image) {
+        input.image = input.builtIn;
+    }
+    co_return input;
+}
+
+// The likely indicators: the simulated one with --mock, otherwise the system's serial ports.
+QCoro::Task<QList<SerialPortRecord>> portRecords(const CliRequest& request) {
+    if (!request.mock) {
+        co_return listSerialPorts(request.ports);
+    }
+    const auto transport = host::createDesktopTransport({.mock = true});
+    QList<SerialPortRecord> records;
+    const auto ports = co_await transport->listPorts();
+    for (const auto& port : ports) {
+        records.append(SerialPortRecord{.path = port.path,
+                                        .label = port.label,
+                                        .serialNumber = port.serialNumber,
+                                        .vid = port.vid,
+                                        .pid = port.pid,
+                                        .likelyQuorvane = port.likelyQuorvane});
+    }
+    co_return records;
+}
+
+void printListing(const CliRequest& request, const QList<SerialPortRecord>& records) {
+    if (request.json) {
+        Printer({}, false).raw(host::portListJson(records) + '\n');
+        return;
+    }
+    for (const auto& record : records) {
+        Printer({}, false).line((record.likelyQuorvane ? QStringLiteral("* ") : QStringLiteral("  ")) +
+                                record.label);
+    }
+}
+
+QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& interrupts) {
+    QList<SerialPortRecord> records;
+    if (request.ports.isEmpty() || request.command == CliCommand::List) {
+        try {
+            records = co_await portRecords(request);
+        } catch (const std::exception& failure) {
+            co_return usage(QStringLiteral("cannot list ports: ") + QString::fromUtf8(failure.what()));
+        }
+    }
+    QStringList likely;
+    for (const auto& record : std::as_const(records)) {
+        if (record.likelyQuorvane) {
+            likely.append(record.path);
+        }
+    }
+    if (request.command == CliCommand::List) {
+        printListing(request, records);
+        if (!request.probe) {
+            co_return ExitStatus::Success;
+        }
+    }
+
+    QStringList ports = request.ports;
+    if (ports.isEmpty()) {
+        if (likely.isEmpty() && request.command == CliCommand::List) {
+            co_return ExitStatus::Success; // nothing to probe
+        }
+        if (likely.isEmpty()) {
+            printError(
+                QStringLiteral("quorvanectl: no indicator found; plug one in, or name its port with --port"));
+            co_return ExitStatus::NoIndicator;
+        }
+        if (likely.size() > 1 && !request.all && request.command != CliCommand::List) {
+            co_return usage(
+                QStringLiteral("several indicators found (%1); name one with --port, or use --all")
+                    .arg(likely.join(QStringLiteral(", "))));
+        }
+        ports = likely;
+    }
+    ports.removeDuplicates();
+    const bool fleet = ports.size() > 1 || request.command == CliCommand::List;
+
+    const auto input = co_await prepare(request, fleet);
+    if (!input) {
+        co_return ExitStatus::BadInput;
+    }
+    if (request.command == CliCommand::Monitor && request.csv) {
+        Printer({}, false).raw(fleet ? QByteArrayLiteral("port,") + levelCsvHeader() : levelCsvHeader());
+    }
+
+    ProgressReport progress(stderr, !fleet && isTerminal(stderr));
+    std::vector<std::unique_ptr<IndicatorSession>> sessions;
+    for (const auto& port : std::as_const(ports)) {
+        sessions.push_back(std::make_unique<IndicatorSession>(
+            port, host::createDesktopTransport({.mock = request.mock, .extraPorts = request.ports}), request,
+            *input, Printer(port, fleet), progress));
+        QObject::connect(&interrupts, &InterruptWatch::interrupted, sessions.back().get(),
+                         &IndicatorSession::interrupt);
+    }
+    // Every indicator starts now; their tasks run side by side on this loop.
+    std::vector<QCoro::Task<ExitStatus>> running;
+    for (const auto& session : sessions) {
+        running.push_back(session->run());
+    }
+    auto status = ExitStatus::Success;
+    for (auto& task : running) {
+        const auto one = co_await std::move(task);
+        status = worse(status, one);
+    }
+    co_return interrupts.happened() ? ExitStatus::Interrupted : status;
+}
+
+} // namespace
+
+int runQuorvanectl(int argc, char** argv) {
+    // Before any thread starts, so that every thread leaves Ctrl-C to the watch below.
+    blockInterrupts();
+    QCoreApplication application(argc, argv);
+    // The window's names, so that backups and the simulated indicator's state are the window's.
+    QCoreApplication::setOrganizationName(QString(host::HostConfig::organisation));
+    QCoreApplication::setApplicationName(QString(host::HostConfig::productName));
+    QCoreApplication::setApplicationVersion(QString(host::HostConfig::version));
+    InterruptWatch interrupts;
+
+    const auto parsed = parseCliArguments(QCoreApplication::arguments());
+    if (const auto* text = std::get_if<CliText>(&parsed)) {
+        Printer({}, false).raw(text->text.toUtf8());
+        return 0;
+    }
+    if (const auto* problem = std::get_if<CliUsageError>(&parsed)) {
+        return static_cast<int>(usage(problem->message));
+    }
+    try {
+        return static_cast<int>(QCoro::waitFor(runRequest(std::get<CliRequest>(parsed), interrupts)));
+    } catch (const std::exception& failure) {
+        printError(QStringLiteral("quorvanectl: ") + QString::fromUtf8(failure.what()));
+        return static_cast<int>(ExitStatus::Failed);
+    }
+}
+
+} // namespace quorvane::cli
