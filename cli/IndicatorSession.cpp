@@ -309,8 +309,12 @@ QCoro::Task<ExitStatus> IndicatorSession::restore() {
         printer_.problem(describe(*problem) + QStringLiteral("; nothing was sent"));
         co_return ExitStatus::BadInput;
     }
-    const bool loaded = co_await keeper_.loadIntoDraft(record);
-    if (!loaded) {
+    if (!keeper_.loadIntoDraft(record)) {
+        co_return fail(ExitStatus::Failed, QStringLiteral("no indicator is connected"));
+    }
+    // As the window's Save: the draft goes to the indicator, then (with --save) for good.
+    const bool applied = co_await store_.apply();
+    if (!applied) {
         co_return fail(ExitStatus::Failed, QStringLiteral("the indicator refused the settings"));
     }
     if (!request_.quiet) {

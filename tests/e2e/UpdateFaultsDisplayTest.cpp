@@ -269,7 +269,7 @@ class UpdateFaultsTest : public QObject {
         timing.channel.firmwareData = 3000ms;
         auto parts = host::desktopWindowParts(host::CommandLine{}, nullptr);
         parts.store =
-            std::make_unique<DeviceStore>(host::createDesktopTransport(host::CommandLine{}), timing);
+            std::make_unique<DeviceStore>(host::createDesktopTransport(host::TransportChoice{}), timing);
         return parts;
     }
 
