@@ -558,5 +558,64 @@
         <source>At start, connect to the indicator used last time when it is plugged in</source>
         <translation>At start, connect to the indicator used last time when it is plugged in</translation>
     </message>
+    <message id="levelHistory">
+        <source>Level history</source>
+        <translation>Level history</translation>
+    </message>
+    <message id="spanMinutes">
+        <source>{count} min</source>
+        <extracomment>{count}: 1, 10 or 60.</extracomment>
+        <translation>{count} min</translation>
+    </message>
+    <message id="spanMinutesName">
+        <source>Last {count} minutes</source>
+        <translation>Last {count} minutes</translation>
+    </message>
+    <message id="historyPoint">
+        <source>{time} · {value} dBA</source>
+        <translation>{time} · {value} dBA</translation>
+    </message>
+    <message id="noReadingsYet">
+        <source>No readings since connecting yet.</source>
+        <translation>No readings since connecting yet.</translation>
+    </message>
+    <message id="leqFigure">
+        <source>Leq {value} dBA</source>
+        <extracomment>Leq: the equivalent continuous level, an energy average.</extracomment>
+        <translation>Leq {value} dBA</translation>
+    </message>
+    <message id="loudestFigure">
+        <source>loudest {value} dBA at {time}</source>
+        <translation>loudest {value} dBA at {time}</translation>
+    </message>
+    <message id="zoneShare">
+        <source>{zone} {percent} %</source>
+        <extracomment>{zone}: the level's label, as the meter names it.</extracomment>
+        <translation>{zone} {percent} %</translation>
+    </message>
+    <message id="resetFigures">
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message id="exportCsv">
+        <source>Export CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message id="exportCsvTitle">
+        <source>Write the readings since connecting to a CSV file</source>
+        <translation>Write the readings since connecting to a CSV file</translation>
+    </message>
+    <message id="csvFileFilter">
+        <source>CSV files</source>
+        <translation>CSV files</translation>
+    </message>
+    <message id="csvExported">
+        <source>Readings written to {file}.</source>
+        <translation>Readings written to {file}.</translation>
+    </message>
+    <message id="csvExportFailed">
+        <source>Cannot export to {file}: {reason}</source>
+        <translation>Cannot export to {file}: {reason}</translation>
+    </message>
 </context>
 </TS>

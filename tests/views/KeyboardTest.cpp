@@ -161,6 +161,11 @@ QStringList walk(QWidget* start, Qt::KeyboardModifiers modifiers, int limit = 60
     return stops;
 }
 
+// The live level card: the history's span, the graph itself (its readings by arrow keys), Reset and
+// Export CSV.
+const QStringList liveLevelStops{QStringLiteral("historySpan1"),  QStringLiteral("historySpan10"),
+                                 QStringLiteral("historySpan60"), QStringLiteral("levelHistoryGraph"),
+                                 QStringLiteral("resetFigures"),  QStringLiteral("exportCsv")};
 const QStringList configurationStops{
     QStringLiteral("exportSettings"),
     QStringLiteral("importSettings"),
@@ -200,17 +205,18 @@ private Q_SLOTS:
         const QStringList topBar{QStringLiteral("connectButton"), QStringLiteral("languageToggle"),
                                  QStringLiteral("themeToggle")};
         QTest::newRow("simulated indicator")
-            << true << false << topBar + configurationStops + colourTestStops + firmwareStops;
+            << true << false
+            << topBar + liveLevelStops + configurationStops + colourTestStops + firmwareStops;
         QTest::newRow("a change to save")
             << true << true
-            << topBar + configurationStops + QStringList{QStringLiteral("saveToDevice")} + colourTestStops +
-                   firmwareStops;
+            << topBar + liveLevelStops + configurationStops + QStringList{QStringLiteral("saveToDevice")} +
+                   colourTestStops + firmwareStops;
         QTest::newRow("banners and a failed update")
             << false << false
             << topBar +
                    QStringList{QStringLiteral("appUpdateInstall"), QStringLiteral("appUpdateDismiss"),
                                QStringLiteral("bannerClose")} +
-                   configurationStops + colourTestStops + firmwareStops +
+                   liveLevelStops + configurationStops + colourTestStops + firmwareStops +
                    QStringList{QStringLiteral("retryUpdate")};
     }
 

@@ -690,7 +690,9 @@ QCoro::Task<> DeviceStore::pollLevel() {
             assign(dba_, *reading);
         }
     }
-    Q_EMIT levelPolled(reading ? *reading : std::nullopt);
+    if (reading) {
+        Q_EMIT levelPolled(*reading);
+    }
 }
 
 QCoro::Task<> DeviceStore::pollBattery() {

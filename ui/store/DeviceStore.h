@@ -74,6 +74,7 @@ public:
     // connection and replaced by each confirmed save. Applied but unsaved values are not in it.
     const std::optional<DeviceConfig>& storedConfig() const { return storedConfig_; }
     const DeviceLimits& limits() const { return limits_; }
+    const DeviceStoreTiming& timing() const { return timing_; }
     // The settings the draft changes, in the order the indicator listed them.
     QList<ConfigField> dirtyFields() const;
     const std::optional<FirmwareStatus>& firmware() const { return firmware_; }
@@ -141,7 +142,8 @@ Q_SIGNALS:
     // firmware update ("before firmware <version>"). Emitted before anything is sent, while
     // `storedConfig()` still holds the settings the indicator keeps, so a listener can keep them.
     void aboutToChangeSettings(const QString& reason);
-    // After each level poll: the reading, or none when the level was not ready or the poll missed.
+    // After each level poll the indicator answered: the reading, or none while the level is not
+    // ready. A poll that got no answer tells nothing; the next one follows.
     void levelPolled(std::optional<double> dba);
 
 private:

@@ -184,6 +184,11 @@ QPushButton[class~="btn"]:focus { border: 2px solid @accent; padding: 6px 12px; 
 QPushButton[class~="btn-primary"]:focus { border-color: @ink; }
 QPushButton[class~="btn-danger"]:focus { border-color: @bad; }
 
+/* A choice among a few (the history's span): small, the chosen one with the accent's text and line. */
+QPushButton[class~="btn-segment"] { padding: 3px 9px; font-size: 12px; }
+QPushButton[class~="btn-segment"]:focus { padding: 2px 8px; }
+QPushButton[class~="btn-segment"]:checked { color: @accent; border-color: @accent; font-weight: 500; }
+
 QPushButton[class~="btn"]:disabled { background: @buttonOffSecond; color: @buttonOffText; border-color: @buttonOffLine; }
 QPushButton[class~="btn-primary"]:disabled { background: @buttonOffAccent; color: @buttonOffInk; border-color: @buttonOffAccent; }
 QPushButton[class~="btn-danger"]:disabled { background: transparent; color: @buttonOffBad; border-color: @buttonOffDangerBorder; }

@@ -135,6 +135,8 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
             [this] { settingsKeeper_->restoreChangedByUpdate(); });
     connect(settingsKeeper_.get(), &SettingsKeeper::changed, this, &MainWindow::refresh);
     lastIndicator_ = new LastIndicator(*store_, preferences_->storage(), this);
+    levelRecorder_ =
+        new LevelRecorder(*store_, store_->timing().levelPoll, &QDateTime::currentDateTimeUtc, this);
     {
         const QSignalBlocker quiet(topBar_->autoConnectBox());
         topBar_->autoConnectBox()->setChecked(lastIndicator_->connectsAutomatically());

@@ -3,6 +3,7 @@
 #include "AppUpdateSource.h"
 #include "DeviceStore.h"
 #include "LastIndicator.h"
+#include "LevelRecorder.h"
 #include "Preferences.h"
 #include "SettingsKeeper.h"
 #include "Splash.h"
@@ -57,6 +58,7 @@ public:
     DeviceStore& store() const { return *store_; }
     SettingsKeeper& settingsKeeper() const { return *settingsKeeper_; }
     LastIndicator& lastIndicator() const { return *lastIndicator_; }
+    LevelRecorder& levelRecorder() const { return *levelRecorder_; }
     Preferences& preferences() const { return *preferences_; }
     AppUpdateState& appUpdate() const { return *appUpdate_; }
     TopBar& topBar() const { return *topBar_; }
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<MessageCatalogue> catalogue_;
     Preferences* preferences_ = nullptr;
     LastIndicator* lastIndicator_ = nullptr;
+    LevelRecorder* levelRecorder_ = nullptr;
     AppUpdateState* appUpdate_ = nullptr;
     TopBar* topBar_ = nullptr;
     AppUpdateBanner* appUpdateBanner_ = nullptr;

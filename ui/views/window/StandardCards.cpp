@@ -4,6 +4,7 @@
 #include "ConfigurationPanel.h"
 #include "FirmwareFileButton.h"
 #include "FirmwarePanel.h"
+#include "LevelHistoryView.h"
 #include "LiveLevelPanel.h"
 #include "MainWindow.h"
 #include "SettingsFileBar.h"
@@ -35,6 +36,9 @@ void putFirstInTabOrder(QWidget& card, std::initializer_list<QWidget*> stops) {
 void addStandardCards(MainWindow& window) {
     DeviceStore& store = window.store();
 
+    auto* liveLevel = new LiveLevelPanel(store);
+    liveLevel->bodyLayout()->addWidget(new LevelHistoryView(store, window.levelRecorder()));
+
     auto* configuration = new ConfigurationPanel(store);
     auto* settingsFiles = new SettingsFileBar(store, window.settingsKeeper());
     configuration->addHeadAction(settingsFiles);
@@ -45,7 +49,7 @@ void addStandardCards(MainWindow& window) {
     firmware->addHeadAction(firmwareFile);
     firmware->bodyLayout()->insertWidget(0, firmwareFile->statusLine());
 
-    window.setCards(new LiveLevelPanel(store), configuration, new ColourTestPanel(store), firmware);
+    window.setCards(liveLevel, configuration, new ColourTestPanel(store), firmware);
     window.setUpdateOverlay(new UpdateOverlay(store));
     putFirstInTabOrder(*configuration, {settingsFiles->exportButton(), settingsFiles->importButton(),
                                         settingsFiles->restoreButton()});

@@ -1,0 +1,232 @@
+#include "LevelHistoryGraph.h"
+
+#include "LevelRecorder.h"
+#include "LevelTicks.h"
+#include "Messages.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+LevelHistoryGraph::LevelHistoryGraph(const LevelRecorder& recorder, QWidget* parent)
+    : QWidget(parent)
+    , recorder_(recorder) {
+    setObjectName(QStringLiteral("levelHistoryGraph"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    // Everything is painted; nothing behind it shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&recorder, &LevelRecorder::recorded, this, [this] {
+        rebuild();
+        update();
+    });
+    rebuild();
+}
+
+QSize LevelHistoryGraph::sizeHint() const {
+    return {320, preferredHeight};
+}
+
+void LevelHistoryGraph::setSpan(std::chrono::minutes span) {
+    if (span_ != span) {
+        span_ = span;
+        picked_.reset();
+        rebuild();
+        update();
+    }
+}
+
+void LevelHistoryGraph::setDraft(const std::optional<DeviceConfig>& draft) {
+    if (draft_ == draft) {
+        return;
+    }
+    draft_ = draft;
+    const double top = draft ? scaleTopDba(*draft) : 90.0;
+    if (top != top_) {
+        top_ = top;
+        rebuild();
+    }
+    update();
+}
+
+std::optional<LevelSample> LevelHistoryGraph::picked() const {
+    if (!picked_ || *picked_ >= points_.size()) {
+        return std::nullopt;
+    }
+    return points_[*picked_].sample;
+}
+
+double LevelHistoryGraph::xOf(const QDateTime& time) const {
+    const double spanMs = static_cast<double>(std::chrono::milliseconds(span_).count());
+    const double before = static_cast<double>(time.msecsTo(end_));
+    return (width() - rightInset) * (1 - before / spanMs);
+}
+
+double LevelHistoryGraph::yOf(double dba) const {
+    const double share = std::clamp((dba - scaleBottomDba) / (top_ - scaleBottomDba), 0.0, 1.0);
+    return (height() - 1) * (1 - share);
+}
+
+void LevelHistoryGraph::rebuild() {
+    // The right edge is now; the newest reading sits there, give or take a poll.
+    end_ = recorder_.now();
+    points_ = recorder_.history().pointsSince(end_.addMSecs(-std::chrono::milliseconds(span_).count()));
+    line_ = QPainterPath();
+    strokes_ = 0;
+    bool drawing = false;
+    for (const auto& point : points_) {
+        const QPointF at(xOf(point.sample.at), yOf(point.sample.dba));
+        // Not QPainterPath::isEmpty, which still holds after a lone moveTo.
+        if (point.joined && drawing) {
+            line_.lineTo(at);
+        } else {
+            line_.moveTo(at);
+            drawing = true;
+            ++strokes_;
+        }
+    }
+    if (picked_ && *picked_ >= points_.size()) {
+        picked_.reset();
+    }
+    setAccessibleDescription(picked() ? pointText(*picked()) : QString());
+}
+
+void LevelHistoryGraph::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    if (draft_) {
+        const std::array<std::pair<double, QString>, 4> bands{{
+            {scaleBottomDba, draft_->colorGreen},
+            {draft_->threshOrange, draft_->colorOrange},
+            {draft_->threshRed, draft_->colorRed},
+            {draft_->threshMax, draft_->colorMax},
+        }};
+        for (std::size_t index = 0; index < bands.size(); ++index) {
+            const double from = bands[index].first;
+            const double to = index + 1 < bands.size() ? bands[index + 1].first : top_;
+            if (to <= from) {
+                continue;
+            }
+            QColor tint(bands[index].second);
+            tint.setAlphaF(static_cast<float>(bandOpacity));
+            painter.fillRect(QRectF(QPointF(0, yOf(to)), QPointF(width(), yOf(from))), tint);
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Text), 1.5);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.drawPath(line_);
+    if (!points_.empty()) {
+        const auto& newest = points_.back().sample;
+        painter.setBrush(palette().color(QPalette::Text));
+        painter.drawEllipse(QPointF(xOf(newest.at), yOf(newest.dba)), 2.5, 2.5);
+    }
+    if (const auto sample = picked()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        const double x = xOf(sample->at);
+        painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+    }
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void LevelHistoryGraph::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+QString LevelHistoryGraph::pointText(const LevelSample& sample) const {
+    return message("historyPoint",
+                   {{u"time", locale().toString(sample.at.toLocalTime().time(), QLocale::LongFormat)},
+                    {u"value", locale().toString(sample.dba, 'f', 1)}});
+}
+
+void LevelHistoryGraph::pick(std::optional<std::size_t> index, const QPoint& at) {
+    if (picked_ == index) {
+        return;
+    }
+    picked_ = index;
+    const auto sample = picked();
+    const auto text = sample ? pointText(*sample) : QString();
+    setAccessibleDescription(text);
+    if (sample) {
+        QToolTip::showText(mapToGlobal(at), text, this);
+    } else {
+        QToolTip::hideText();
+    }
+    update();
+}
+
+void LevelHistoryGraph::mouseMoveEvent(QMouseEvent* event) {
+    if (points_.empty()) {
+        return;
+    }
+    const double x = event->position().x();
+    const auto nearest = std::min_element(points_.begin(), points_.end(), [&](const auto& a, const auto& b) {
+        return std::abs(xOf(a.sample.at) - x) < std::abs(xOf(b.sample.at) - x);
+    });
+    pick(static_cast<std::size_t>(nearest - points_.begin()), event->position().toPoint());
+}
+
+void LevelHistoryGraph::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (!hasFocus()) {
+        pick(std::nullopt, {});
+    }
+}
+
+void LevelHistoryGraph::keyPressEvent(QKeyEvent* event) {
+    if (points_.empty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const std::size_t last = points_.size() - 1;
+    std::optional<std::size_t> next;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        next = picked_ ? (*picked_ > 0 ? *picked_ - 1 : 0) : last;
+        break;
+    case Qt::Key_Right:
+        next = picked_ ? std::min(*picked_ + 1, last) : last;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    case Qt::Key_Escape:
+        if (picked_) {
+            pick(std::nullopt, {});
+            return;
+        }
+        [[fallthrough]];
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const auto& sample = points_[*next].sample;
+    pick(next, QPoint(static_cast<int>(xOf(sample.at)), static_cast<int>(yOf(sample.dba))));
+}
+
+void LevelHistoryGraph::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        update();
+    }
+}
+
+} // namespace quorvane
