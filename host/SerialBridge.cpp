@@ -103,7 +103,11 @@ SerialBridge::SerialBridge(QStringList offeredPorts, QObject* parent)
     worker_->moveToThread(&thread_);
     connect(
         worker_.get(), &SerialPortWorker::dataReceived, this,
-        [this](const QString& text) { deliver(data_, text); }, Qt::QueuedConnection);
+        [this](const QString& text) {
+            deliver(data_, text);
+            worker_->delivered(text.size());
+        },
+        Qt::QueuedConnection);
     connect(
         worker_.get(), &SerialPortWorker::portLost, this,
         [this](const QString& reason) { deliver(closed_, reason); }, Qt::QueuedConnection);
