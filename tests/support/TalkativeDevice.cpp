@@ -169,7 +169,7 @@ void TalkativeDevice::takeFromClient(const QByteArray& bytes) {
         }
         if (trigger_ && clientLine_.startsWith(trigger_->first)) {
             startFlood(std::move(std::exchange(trigger_, std::nullopt)->second));
-        } else if (behind_ >= 0) {
+        } else if (behind_ >= 0 && !flood_) {
             const QByteArray line = clientLine_ + '\n';
             for (qsizetype written = 0; written < line.size();) {
                 const auto count =

@@ -16,8 +16,8 @@ namespace quorvane::testing {
 // A device on a pseudo-terminal, played on a thread of its own, that talks over its line when
 // asked: it floods its client with a pattern, for a given number of bytes or until told to stop.
 // Otherwise it passes each line its client sends to another device (quorvane-sim's link, say) and
-// that device's answers back; with none behind it, nothing answers. What the device behind says
-// during a flood is lost.
+// that device's answers back; with none behind it, nothing answers. A flooding device does not
+// listen: the lines its client sends meanwhile, and what the device behind says, are lost.
 class TalkativeDevice {
 public:
     struct Flood {
