@@ -5,8 +5,11 @@
 //
 //     soak_bench [minutes, default 2] [seconds to settle once connected, default 20]
 //
-// The goal: the memory grows by at most 1 MiB, and no descriptor stays open that was not open at
-// the start. The platform is whatever QT_QPA_PLATFORM names; offscreen when it names none.
+// The goal: the resident set and the process's own anonymous memory (its heap and stacks, as a
+// proportional share) grow by at most 1 MiB, and no descriptor is open at the end that was not at
+// the start. The whole proportional figure is printed too, but it moves with every other process
+// that maps the same libraries. The platform is whatever QT_QPA_PLATFORM names; offscreen when it
+// names none.
 
 #include "MockWindow.h"
 
@@ -33,6 +36,7 @@ constexpr long long goalKiB = 1024;
 struct Footprint {
     long long residentKiB = -1;
     long long proportionalKiB = -1;
+    long long anonymousKiB = -1; // proportional, anonymous memory only
     // Each open descriptor and what it leads to.
     std::map<int, std::string> descriptors;
 };
@@ -53,6 +57,7 @@ Footprint footprint() {
         const QByteArray text = rollup.readAll();
         now.residentKiB = fieldKiB(text, "Rss");
         now.proportionalKiB = fieldKiB(text, "Pss");
+        now.anonymousKiB = fieldKiB(text, "Pss_Anon");
     }
     if (DIR* listing = ::opendir("/proc/self/fd")) {
         while (const dirent* entry = ::readdir(listing)) {
@@ -74,8 +79,9 @@ Footprint footprint() {
 }
 
 void print(const char* when, const Footprint& now) {
-    std::printf("%-12s resident %7lld KiB   proportional %7lld KiB   descriptors %3zu\n", when,
-                now.residentKiB, now.proportionalKiB, now.descriptors.size());
+    std::printf(
+        "%-10s resident %7lld KiB   proportional %7lld KiB (anonymous %7lld KiB)   descriptors %3zu\n", when,
+        now.residentKiB, now.proportionalKiB, now.anonymousKiB, now.descriptors.size());
     std::fflush(stdout);
 }
 
@@ -112,7 +118,7 @@ int main(int argc, char* argv[]) {
     print("end", end);
 
     const long long residentGrowth = end.residentKiB - start.residentKiB;
-    const long long proportionalGrowth = end.proportionalKiB - start.proportionalKiB;
+    const long long anonymousGrowth = end.anonymousKiB - start.anonymousKiB;
     int newDescriptors = 0;
     for (const auto& [number, target] : end.descriptors) {
         if (const auto before = start.descriptors.find(number);
@@ -121,13 +127,20 @@ int main(int argc, char* argv[]) {
             ++newDescriptors;
         }
     }
-    const bool met = residentGrowth <= goalKiB && proportionalGrowth <= goalKiB && newDescriptors == 0;
-    std::printf(
-        "growth over %d min: resident %+lld KiB, proportional %+lld KiB, descriptors %+lld (%d new)\n",
-        minutes, residentGrowth, proportionalGrowth,
-        static_cast<long long>(end.descriptors.size()) - static_cast<long long>(start.descriptors.size()),
-        newDescriptors);
-    std::printf("goal: at most %lld KiB of growth, no new descriptors: %s\n", goalKiB,
+    for (const auto& [number, target] : start.descriptors) {
+        if (const auto after = end.descriptors.find(number);
+            after == end.descriptors.end() || after->second != target) {
+            std::printf("  closed descriptor %d -> %s\n", number, target.c_str());
+        }
+    }
+    std::printf("growth over %d min: resident %+lld KiB, proportional %+lld KiB (anonymous %+lld KiB), "
+                "descriptors %+lld (%d new)\n",
+                minutes, residentGrowth, end.proportionalKiB - start.proportionalKiB, anonymousGrowth,
+                static_cast<long long>(end.descriptors.size()) -
+                    static_cast<long long>(start.descriptors.size()),
+                newDescriptors);
+    const bool met = residentGrowth <= goalKiB && anonymousGrowth <= goalKiB && newDescriptors == 0;
+    std::printf("goal: resident and anonymous growth at most %lld KiB, no new descriptors: %s\n", goalKiB,
                 met ? "met" : "NOT met");
     mock.window().close();
     return 0;

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "OutputDrain.h"
 #include "PortListing.h"
+#include "ThreadJob.h"
 
 #include <QByteArrayView>
 #include <QPointer>
@@ -165,8 +166,12 @@ void SerialPortWorker::delivered(qsizetype chars) {
     // queued on that thread, so it comes after that turn.
     const qsizetype before = undeliveredChars_.fetch_sub(chars);
     if (before > maxUndeliveredChars && before - chars <= maxUndeliveredChars) {
-        QMetaObject::invokeMethod(this, &SerialPortWorker::resumeReading, Qt::QueuedConnection);
+        ThreadJob::post(*this, [this] { resumeReading(); });
     }
+}
+
+bool SerialPortWorker::event(QEvent* event) {
+    return ThreadJob::run(event) || QObject::event(event);
 }
 
 void SerialPortWorker::resumeReading() {

@@ -38,12 +38,16 @@ public:
     void close();
     // Closes the port before the thread ends; no command runs after this.
     void shutDown();
-    // The listeners took `chars` of the text handed on; callable on any thread.
+    // `chars` of the text handed on reach the listeners now; callable on any thread.
     void delivered(qsizetype chars);
 
 Q_SIGNALS:
     void dataReceived(const QString& text);
     void portLost(const QString& reason);
+
+protected:
+    // Runs the jobs posted to this object.
+    bool event(QEvent* event) override;
 
 private:
     void readAvailable(QSerialPort* port);
