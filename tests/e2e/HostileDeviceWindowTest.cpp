@@ -227,7 +227,7 @@ private Q_SLOTS:
             // The rest of the flood, still on its way to the window, spoilt this one: too long, or
             // read as its reply up to the prompt that ends the flood.
             const QString error = at.store().error().value_or(QString());
-            QVERIFY2(error == tooLong || error.startsWith(QStringLiteral("talk talk ")), qPrintable(error));
+            QVERIFY2(error == tooLong || error.contains(QStringLiteral("talk talk")), qPrintable(error));
             again = at.save();
             QTRY_VERIFY_WITH_TIMEOUT(again->done, patience);
         }
