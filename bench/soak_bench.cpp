@@ -1,7 +1,8 @@
 // Keeps the program's own window connected to the simulated indicator, built as `--mock` builds
 // it, for a span, and prints the process's resident and proportional memory (/proc/self/smaps_rollup)
 // and its open file descriptors (/proc/self/fd): once the window has settled, once a minute, and at
-// the end, with the growth over the span.
+// the end, with the growth over the span. At the start and the end, the descriptors are those held
+// through a whole minute.
 //
 //     soak_bench [minutes, default 2] [seconds to settle once connected, default 20]
 //
@@ -52,8 +53,7 @@ long long fieldKiB(const QByteArray& rollup, const QByteArray& name) {
 
 Footprint footprint() {
     Footprint now;
-    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
-    if (rollup.open(QIODevice::ReadOnly)) {
+    if (QFile rollup(QStringLiteral("/proc/self/smaps_rollup")); rollup.open(QIODevice::ReadOnly)) {
         const QByteArray text = rollup.readAll();
         now.residentKiB = fieldKiB(text, "Rss");
         now.proportionalKiB = fieldKiB(text, "Pss");
@@ -76,6 +76,22 @@ Footprint footprint() {
         ::closedir(listing);
     }
     return now;
+}
+
+// The footprint at the end of `span`, with only the descriptors open at each second of it: threads
+// Qt starts and ends by itself (its pooled ones) hold a descriptor each while they last.
+Footprint heldThroughout(std::chrono::seconds span) {
+    Footprint held = footprint();
+    for (auto passed = 0s; passed < span; passed += 1s) {
+        runEventLoop(1s);
+        Footprint now = footprint();
+        std::erase_if(now.descriptors, [&held](const auto& entry) {
+            const auto before = held.descriptors.find(entry.first);
+            return before == held.descriptors.end() || before->second != entry.second;
+        });
+        held = std::move(now);
+    }
+    return held;
 }
 
 void print(const char* when, const Footprint& now) {
@@ -104,9 +120,9 @@ int main(int argc, char* argv[]) {
     }
     runEventLoop(settling);
 
-    const Footprint start = footprint();
+    const Footprint start = heldThroughout(1min);
     print("start", start);
-    for (int minute = 1; minute <= minutes; ++minute) {
+    for (int minute = 1; minute < minutes; ++minute) {
         runEventLoop(1min);
         if (store.state() != ConnectionState::Connected) {
             return fail("the link was lost while soaking");
@@ -114,7 +130,7 @@ int main(int argc, char* argv[]) {
         const auto label = QStringLiteral("minute %1").arg(minute).toLatin1();
         print(label.constData(), footprint());
     }
-    const Footprint end = footprint();
+    const Footprint end = heldThroughout(1min);
     print("end", end);
 
     const long long residentGrowth = end.residentKiB - start.residentKiB;

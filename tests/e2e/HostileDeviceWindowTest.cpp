@@ -127,7 +127,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        if (window_) {
+        if (window_ && window_->session) {
             window_->session->window().close();
         }
         window_.reset();
