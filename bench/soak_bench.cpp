@@ -2,7 +2,7 @@
 // it, for a span, and prints the process's resident and proportional memory (/proc/self/smaps_rollup)
 // and its open file descriptors (/proc/self/fd): once the window has settled, once a minute, and at
 // the end, with the growth over the span. At the start and the end, the descriptors are those held
-// through a whole minute.
+// through a whole minute, apart from those of Qt's pooled threads.
 //
 //     soak_bench [minutes, default 2] [seconds to settle once connected, default 20]
 //
@@ -15,6 +15,7 @@
 #include "MockWindow.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -78,9 +79,11 @@ Footprint footprint() {
     return now;
 }
 
-// The footprint at the end of `span`, with only the descriptors open at each second of it: threads
-// Qt starts and ends by itself (its pooled ones) hold a descriptor each while they last.
+// The footprint at the end of `span`, with only the descriptors open at each second of it. Qt's
+// global thread pool keeps each of its threads, with a descriptor of its own, for 30 s after its
+// last task: the idle ones are ended first, and those started again meanwhile do not count.
 Footprint heldThroughout(std::chrono::seconds span) {
+    QThreadPool::globalInstance()->waitForDone();
     Footprint held = footprint();
     for (auto passed = 0s; passed < span; passed += 1s) {
         runEventLoop(1s);
