@@ -13,29 +13,18 @@
 // The platform is whatever QT_QPA_PLATFORM names; offscreen when it names none.
 
 #include "ColourTestPanel.h"
-#include "DesktopWindow.h"
-#include "DeviceStore.h"
 #include "DomeWidget.h"
-#include "Style.h"
+#include "MockWindow.h"
 #include "UpdateProgress.h"
-#include "WindowSession.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSet>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -43,13 +32,13 @@
 #include <time.h>
 
 using namespace quorvane;
+using namespace quorvane::bench;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr auto frame = std::chrono::microseconds(16667);
-constexpr int patienceMs = 180000;
 
 double seconds(const timeval& time) {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
@@ -67,13 +56,6 @@ double threadMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// Runs the event loop as the program's own loop runs, blocking between events, for `span`.
-void runEventLoop(std::chrono::milliseconds span) {
-    QEventLoop loop;
-    QTimer::singleShot(span, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Runs the event loop for `span` and returns the share of one core the process used meanwhile.
@@ -116,58 +98,27 @@ FrameWork measureFrames(int frames, Step step) {
     return summarise(std::move(work));
 }
 
-bool waitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, patienceMs);
-}
-
-int fail(const char* what) {
-    std::fprintf(stderr, "window_bench: %s\n", what);
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    preferOffscreen();
     QApplication application(argc, argv);
     const auto connectedSpan = std::chrono::seconds(argc > 1 ? std::max(1, std::atoi(argv[1])) : 60);
     const auto unconnectedSpan = std::chrono::seconds(argc > 2 ? std::max(1, std::atoi(argv[2])) : 15);
 
-    // The preferences and the simulated indicator's settings stay out of the user's own.
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("Brindlex-bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("window_bench"));
-    registerFonts();
-
-    QTemporaryDir folder;
-    QSettings geometry(folder.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat);
-    host::CommandLine options;
-    options.mock = true;
-    host::WindowSession session(geometry, host::desktopWindowParts(options, nullptr));
-    auto& window = session.window();
-    host::addPanels(window);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        return fail("the window was never shown");
-    }
-    auto& store = window.store();
-    auto* connectButton = window.findChild<QPushButton*>(QStringLiteral("connectButton"));
-    if (!waitFor([&] { return connectButton->isEnabled(); })) {
-        return fail("the connect button never came on");
+    MockWindow::prepare(QStringLiteral("window_bench"));
+    MockWindow mock;
+    auto& window = mock.window();
+    auto& store = mock.store();
+    if (const char* failure = mock.show()) {
+        return fail(failure);
     }
     // The splash and the first layout are done with by now.
     QTest::qWait(3000);
     const double unconnectedShare = coreShareOver(unconnectedSpan);
 
-    QTest::mouseClick(connectButton, Qt::LeftButton);
-    if (!waitFor([&] { return store.state() == ConnectionState::Connected && !store.updateBlocking(); })) {
-        return fail("the simulated indicator was never connected and up to date");
-    }
-    if (!waitFor(
-            [&] { return store.state() == ConnectionState::Connected && store.draft() && !store.busy(); })) {
-        return fail("the settings were never read");
+    if (const char* failure = mock.connect()) {
+        return fail(failure);
     }
     // Thresholds below any level the simulated indicator reports, so the dome flashes throughout.
     DeviceConfigPatch lowThresholds;

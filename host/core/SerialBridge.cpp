@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "SerialPortWorker.h"
+#include "ThreadJob.h"
 
 #include <QCoreApplication>
 
@@ -61,24 +62,20 @@ private:
 template <typename Result, typename Command>
 CommandAwaiter<Result> submit(SerialPortWorker& worker, QObject& home, Command command) {
     auto outcome = std::make_shared<CommandOutcome<Result>>();
-    QMetaObject::invokeMethod(
-        &worker,
-        [outcome, command = std::move(command), home = &home]() mutable {
-            try {
-                if constexpr (std::is_void_v<Result>) {
-                    command();
-                } else {
-                    outcome->value = command();
-                }
-            } catch (const Error&) {
-                outcome->failure = std::current_exception();
-            } catch (...) {
-                outcome->failure = std::make_exception_ptr(Error(messageOf(std::current_exception())));
+    ThreadJob::post(worker, [outcome, command = std::move(command), home = &home]() mutable {
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                command();
+            } else {
+                outcome->value = command();
             }
-            QMetaObject::invokeMethod(
-                home, [outcome] { outcome->handOver(); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+        } catch (const Error&) {
+            outcome->failure = std::current_exception();
+        } catch (...) {
+            outcome->failure = std::make_exception_ptr(Error(messageOf(std::current_exception())));
+        }
+        ThreadJob::post(*home, [outcome] { outcome->handOver(); });
+    });
     return CommandAwaiter<Result>(std::move(outcome));
 }
 
@@ -101,24 +98,42 @@ SerialBridge::SerialBridge(QStringList offeredPorts, QObject* parent)
     , worker_(std::make_unique<SerialPortWorker>(std::move(offeredPorts))) {
     thread_.setObjectName(QStringLiteral("quorvane-serial"));
     worker_->moveToThread(&thread_);
+    // Both run on the worker's thread and pass the signal on to this object's.
     connect(
-        worker_.get(), &SerialPortWorker::dataReceived, this,
-        [this](const QString& text) { deliver(data_, text); }, Qt::QueuedConnection);
+        worker_.get(), &SerialPortWorker::dataReceived, worker_.get(),
+        [this](const QString& text) {
+            ThreadJob::post(*this, [this, text] {
+                // Counted first, so that nothing here touches the bridge once its listeners ran.
+                worker_->delivered(text.size());
+                deliver(data_, text);
+            });
+        },
+        Qt::DirectConnection);
     connect(
-        worker_.get(), &SerialPortWorker::portLost, this,
-        [this](const QString& reason) { deliver(closed_, reason); }, Qt::QueuedConnection);
+        worker_.get(), &SerialPortWorker::portLost, worker_.get(),
+        [this](const QString& reason) {
+            ThreadJob::post(*this, [this, reason] { deliver(closed_, reason); });
+        },
+        Qt::DirectConnection);
     thread_.start();
 }
 
 SerialBridge::~SerialBridge() {
     // Runs behind every command already queued, so each of them completes.
-    QMetaObject::invokeMethod(
-        worker_.get(), [worker = worker_.get()] { worker->shutDown(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
+    ThreadJob::post(*worker_, [this] {
+        worker_->shutDown();
+        markHandOver(worker_.get());
+        thread_.quit();
+    });
     thread_.wait();
+    markTakeOver(worker_.get());
     // Every command has handed its outcome over by now; deliver those still queued here, so no
     // caller is left waiting for an object that is gone.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(this, ThreadJob::eventType());
+}
+
+bool SerialBridge::event(QEvent* event) {
+    return ThreadJob::run(event) || QObject::event(event);
 }
 
 // Each command's awaiter is named before it is awaited: GCC 12 destroys a lambda built inside a

@@ -14,7 +14,9 @@ class SerialPortWorker;
 // The host's serial bridge on Qt Serial Port. The commands run one at a time, in call order, on a
 // thread of the bridge's own that owns the port, so the caller's thread never waits on a port.
 // Received text and the loss of the port reach the listeners on the bridge's own thread, in the
-// order read.
+// order read. While that thread lags behind the port by more than the worker's
+// `maxUndeliveredChars`, the port is left unread, so a device that never stops talking waits
+// instead of filling the memory.
 class SerialBridge final : public QObject, public SerialHost {
 public:
     explicit SerialBridge(QObject* parent = nullptr);
@@ -28,6 +30,9 @@ public:
     QCoro::Task<std::optional<QString>> isPortOpen() override;
     QCoro::Task<> writePort(QString data) override;
     QCoro::Task<> closePort() override;
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     QThread thread_;

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "OutputDrain.h"
 #include "PortListing.h"
+#include "ThreadJob.h"
 
 #include <QByteArrayView>
 #include <QPointer>
@@ -107,6 +108,7 @@ QString SerialPortWorker::open(const QString& path, quint32 baud) {
             }
         }
         auto input = std::make_unique<QSocketNotifier>(port->handle(), QSocketNotifier::Read);
+        input->setEnabled(!readingHeld_);
         QSerialPort* const opened = port.get();
         connect(input.get(), &QSocketNotifier::activated, this, [this, opened] { readAvailable(opened); });
         connect(opened, &QSerialPort::errorOccurred, this,
@@ -158,6 +160,27 @@ void SerialPortWorker::shutDown() {
     state_.release();
 }
 
+void SerialPortWorker::delivered(qsizetype chars) {
+    // Only the take that brings the count back within the limit wakes the reader. The count went
+    // past the limit in a turn of the worker's thread that also held reading back; the wake is
+    // queued on that thread, so it comes after that turn.
+    const qsizetype before = undeliveredChars_.fetch_sub(chars);
+    if (before > maxUndeliveredChars && before - chars <= maxUndeliveredChars) {
+        ThreadJob::post(*this, [this] { resumeReading(); });
+    }
+}
+
+bool SerialPortWorker::event(QEvent* event) {
+    return ThreadJob::run(event) || QObject::event(event);
+}
+
+void SerialPortWorker::resumeReading() {
+    readingHeld_ = false;
+    if (OpenPort* const open = state_.openPort(); open != nullptr && !open->loss) {
+        open->input->setEnabled(true);
+    }
+}
+
 void SerialPortWorker::readAvailable(QSerialPort* port) {
     OpenPort* const open = state_.openPort();
     if (open == nullptr || open->port.get() != port || open->loss) {
@@ -171,6 +194,11 @@ void SerialPortWorker::readAvailable(QSerialPort* port) {
         // A chunk ending inside a character gives only what is complete so far, maybe nothing.
         const QString text = open->decoder.decode(QByteArrayView(readBuffer_.data(), count));
         if (!text.isEmpty()) {
+            // A listener slower than the device would otherwise leave text queued without end.
+            if (undeliveredChars_.fetch_add(text.size()) + text.size() > maxUndeliveredChars) {
+                readingHeld_ = true;
+                open->input->setEnabled(false);
+            }
             Q_EMIT dataReceived(text);
         }
         return;

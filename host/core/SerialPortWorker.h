@@ -7,6 +7,7 @@
 #include <QSerialPort>
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 namespace quorvane {
@@ -20,6 +21,9 @@ class SerialPortWorker final : public QObject {
 public:
     // The largest chunk handed on at once.
     static constexpr qint64 readChunkBytes = 2048;
+    // The most received text handed on that the listeners have not taken yet; beyond it the port
+    // is left unread until they catch up, and the device waits.
+    static constexpr qsizetype maxUndeliveredChars = 256 * 1024;
     // Writes go out in pieces of at most this many bytes, ...
     static constexpr qsizetype writePieceBytes = 64;
     // ... and a port that takes nothing of a piece for this long fails the write.
@@ -34,13 +38,21 @@ public:
     void close();
     // Closes the port before the thread ends; no command runs after this.
     void shutDown();
+    // `chars` of the text handed on reach the listeners now; callable on any thread.
+    void delivered(qsizetype chars);
 
 Q_SIGNALS:
     void dataReceived(const QString& text);
     void portLost(const QString& reason);
 
+protected:
+    // Runs the jobs posted to this object.
+    bool event(QEvent* event) override;
+
 private:
     void readAvailable(QSerialPort* port);
+    // Reads the open port again once the listeners caught up.
+    void resumeReading();
     void noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error);
     // Reports the loss of the port once, with the error that ended it.
     void reportLoss(OpenPort& open, const QString& reason);
@@ -49,6 +61,10 @@ private:
     SerialState state_;
     // Every read of the open port goes here.
     std::array<char, readChunkBytes> readBuffer_{};
+    // Text handed on and not yet taken, counted before it leaves and after it was taken.
+    std::atomic<qsizetype> undeliveredChars_ = 0;
+    // The port is left unread until the listeners take text again; this thread only.
+    bool readingHeld_ = false;
 };
 
 } // namespace quorvane

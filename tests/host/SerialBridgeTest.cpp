@@ -31,16 +31,6 @@ namespace {
 
 constexpr int patience = 10000; // ms; generous, since nothing here waits on purpose
 
-// Reads from the device side until `count` bytes have come or `patience` has passed.
-QByteArray readExactly(PseudoTerminal& terminal, qsizetype count) {
-    QByteArray received;
-    QDeadlineTimer deadline(patience);
-    while (received.size() < count && !deadline.hasExpired()) {
-        received += terminal.read(std::chrono::milliseconds(deadline.remainingTime()));
-    }
-    return received;
-}
-
 bool hungUp(const PseudoTerminal& terminal) {
     pollfd watched{terminal.controllerFd(), POLLIN, 0};
     return ::poll(&watched, 1, patience) > 0 && (watched.revents & POLLHUP) != 0;
@@ -161,7 +151,7 @@ private Q_SLOTS:
 
         const auto written = outcomeOf(bench.bridge.writePort(text));
         const QByteArray expected = text.toUtf8();
-        QCOMPARE(readExactly(terminal, expected.size()), expected);
+        QCOMPARE(terminal.readExactly(expected.size(), std::chrono::milliseconds(patience)), expected);
         QTRY_VERIFY_WITH_TIMEOUT(written->done, patience);
         QVERIFY2(written->succeeded(), written->describe());
     }
@@ -174,7 +164,7 @@ private Q_SLOTS:
         const auto empty = outcomeOf(bench.bridge.writePort(QString()));
         const auto marker = outcomeOf(bench.bridge.writePort(QStringLiteral("id\n")));
 
-        QCOMPARE(readExactly(terminal, 3), QByteArray("id\n"));
+        QCOMPARE(terminal.readExactly(3, std::chrono::milliseconds(patience)), QByteArray("id\n"));
         QTRY_VERIFY_WITH_TIMEOUT(empty->done && marker->done, patience);
         QVERIFY2(empty->succeeded(), empty->describe());
     }
@@ -330,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(hungUp(first));
         EXPECT_OPEN_PATH(bench, std::optional<QString>(second.devicePath()));
         const auto written = outcomeOf(bench.bridge.writePort(QStringLiteral("id\n")));
-        QCOMPARE(readExactly(second, 3), QByteArray("id\n"));
+        QCOMPARE(second.readExactly(3, std::chrono::milliseconds(patience)), QByteArray("id\n"));
         QTRY_VERIFY_WITH_TIMEOUT(written->done, patience);
         QVERIFY(bench.closed.isEmpty());
     }
@@ -370,7 +360,7 @@ private Q_SLOTS:
         const auto opened = outcomeOf(bench.bridge.openPort(terminal.devicePath(), std::nullopt));
         const auto written = outcomeOf(bench.bridge.writePort(QStringLiteral("battery\n")));
 
-        QCOMPARE(readExactly(terminal, 8), QByteArray("battery\n"));
+        QCOMPARE(terminal.readExactly(8, std::chrono::milliseconds(patience)), QByteArray("battery\n"));
         QTRY_VERIFY_WITH_TIMEOUT(opened->done && written->done, patience);
         QVERIFY2(written->succeeded(), written->describe());
     }
@@ -449,7 +439,7 @@ private Q_SLOTS:
         while (!terminal.read(500ms).isEmpty()) {
         }
         const auto next = outcomeOf(bench.bridge.writePort(QStringLiteral("id\n")));
-        QCOMPARE(readExactly(terminal, 3), QByteArray("id\n"));
+        QCOMPARE(terminal.readExactly(3, std::chrono::milliseconds(patience)), QByteArray("id\n"));
         QTRY_VERIFY_WITH_TIMEOUT(next->done, patience);
         QVERIFY2(next->succeeded(), next->describe());
         QVERIFY(bench.closed.isEmpty());
@@ -480,7 +470,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(written->done && closed->done, patience);
         QVERIFY2(written->succeeded(), written->describe());
         QVERIFY2(closed->succeeded(), closed->describe());
-        QCOMPARE(readExactly(terminal, 9), QByteArray("led auto\n"));
+        QCOMPARE(terminal.readExactly(9, std::chrono::milliseconds(patience)), QByteArray("led auto\n"));
     }
 };
 

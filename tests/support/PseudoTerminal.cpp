@@ -1,5 +1,7 @@
 #include "PseudoTerminal.h"
 
+#include <QDeadlineTimer>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -36,7 +38,8 @@ void PseudoTerminal::releaseDevice() {
 void PseudoTerminal::write(const QByteArray& bytes) {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const auto count = ::write(controller_, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        const auto count =
+            ::write(controller_, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (count < 0) {
             throw std::runtime_error("write to pseudo-terminal failed");
         }
@@ -52,6 +55,15 @@ QByteArray PseudoTerminal::read(std::chrono::milliseconds wait) {
     std::array<char, 4096> buffer{};
     const auto count = ::read(controller_, buffer.data(), buffer.size());
     return count > 0 ? QByteArray(buffer.data(), count) : QByteArray();
+}
+
+QByteArray PseudoTerminal::readExactly(qsizetype count, std::chrono::milliseconds wait) {
+    QByteArray received;
+    QDeadlineTimer deadline(wait);
+    while (received.size() < count && !deadline.hasExpired()) {
+        received += read(std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    return received;
 }
 
 void PseudoTerminal::hangUp() {

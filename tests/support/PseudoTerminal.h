@@ -25,6 +25,8 @@ public:
     void write(const QByteArray& bytes);
     // Reads what has arrived within `wait`, returning as soon as something came.
     QByteArray read(std::chrono::milliseconds wait);
+    // Reads until `count` bytes have come or `wait` has passed.
+    QByteArray readExactly(qsizetype count, std::chrono::milliseconds wait);
     // Closes the controller side: clients see the device vanish, as when it is unplugged.
     void hangUp();
 
