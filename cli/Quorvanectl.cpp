@@ -220,12 +220,19 @@ int runQuorvanectl(int argc, char** argv) {
     if (const auto* problem = std::get_if<CliUsageError>(&parsed)) {
         return static_cast<int>(usage(problem->message));
     }
+    int status = 0;
     try {
-        return static_cast<int>(QCoro::waitFor(runRequest(std::get<CliRequest>(parsed), interrupts)));
+        status = static_cast<int>(QCoro::waitFor(runRequest(std::get<CliRequest>(parsed), interrupts)));
     } catch (const std::exception& failure) {
         printError(QStringLiteral("quorvanectl: ") + QString::fromUtf8(failure.what()));
-        return static_cast<int>(ExitStatus::Failed);
+        status = static_cast<int>(ExitStatus::Failed);
     }
+    // The stores went with their sessions; work they left in flight (a port listing after a failed
+    // connection) ends with a failure posted to this loop. Give it that turn, so no coroutine is
+    // left suspended at exit.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return status;
 }
 
 } // namespace quorvane::cli
