@@ -228,7 +228,9 @@ private Q_SLOTS:
         QVERIFY(simulator->isServing());
         const auto run = ctlOn(*simulator, arguments);
         QVERIFY2(run.exitCode == 2, describe(run));
-        QCOMPARE(run.errorLines(), QList<QByteArray>{message.arg(simulator->linkPath()).toUtf8()});
+        // Some messages name the port ("%1"), the others do not.
+        const auto expected = message.contains(u"%1") ? message.arg(simulator->linkPath()) : message;
+        QCOMPARE(run.errorLines(), QList<QByteArray>{expected.toUtf8()});
         QVERIFY(run.output.isEmpty());
         if (!connects) {
             QVERIFY(!simulator->notes.contains("client connected"));
