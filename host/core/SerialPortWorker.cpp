@@ -64,6 +64,12 @@ ErrorKind openFailureKind(const QSerialPort& port) {
                : ErrorKind::Other;
 }
 
+// A hung-up terminal stays readable with nothing to read, and fails every write with EIO.
+bool hungUp(int descriptor) {
+    pollfd probe{descriptor, POLLIN, 0};
+    return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 } // namespace
 
 SerialPortWorker::SerialPortWorker(QStringList offeredPorts)
@@ -136,18 +142,27 @@ void SerialPortWorker::write(const QString& data) {
             throw Error(QStringLiteral("write failed: ") + *slot->loss);
         }
         QSerialPort& port = *slot->port;
-        const QByteArray bytes = data.toUtf8();
-        for (qsizetype offset = 0; offset < bytes.size(); offset += writePieceBytes) {
-            writePiece(
-                port, QByteArrayView(bytes).sliced(offset, std::min(writePieceBytes, bytes.size() - offset)));
-        }
-        // Every byte has been handed to the system; wait, within the write time-out, until the
-        // driver has sent it too. A drain cut short by the time-out counts as done (the next
-        // write's own time-out catches a port that takes nothing); a port that cannot even tell
-        // what it holds fails the write.
-        if (const auto failure =
-                drainOutput(static_cast<int>(port.handle()), std::chrono::milliseconds(writeTimeoutMs))) {
-            throw Error(QStringLiteral("flush failed: ") + *failure);
+        const int descriptor = static_cast<int>(port.handle());
+        try {
+            const QByteArray bytes = data.toUtf8();
+            for (qsizetype offset = 0; offset < bytes.size(); offset += writePieceBytes) {
+                writePiece(port, QByteArrayView(bytes).sliced(
+                                     offset, std::min(writePieceBytes, bytes.size() - offset)));
+            }
+            // Every byte has been handed to the system; wait, within the write time-out, until the
+            // driver has sent it too. A drain cut short by the time-out counts as done (the next
+            // write's own time-out catches a port that takes nothing); a port that cannot even tell
+            // what it holds fails the write.
+            if (const auto failure = drainOutput(descriptor, std::chrono::milliseconds(writeTimeoutMs))) {
+                throw Error(QStringLiteral("flush failed: ") + *failure);
+            }
+        } catch (const Error&) {
+            // A write may be the first to find the device gone; that ends the link as a read
+            // would. Qt may have noticed already, when the failed write dropped what was queued.
+            if (!slot->loss && hungUp(descriptor)) {
+                reportLoss(*slot, qt_error_string(EIO));
+            }
+            throw;
         }
     });
 }
@@ -212,8 +227,7 @@ void SerialPortWorker::readAvailable(QSerialPort* port) {
     }
     // A terminal without input may read nothing too, so only a hang-up ends the link here. The
     // system fails every later use of a hung-up port with EIO, and that is the reason given.
-    pollfd probe{descriptor, POLLIN, 0};
-    if (::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (hungUp(descriptor)) {
         reportLoss(*open, qt_error_string(EIO));
     }
 }

@@ -1,4 +1,5 @@
 #include "SerialBridge.h"
+#include "SerialPortWorker.h"
 
 #include "OrdinaryUserAccess.h"
 #include "PseudoTerminal.h"
@@ -397,6 +398,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(closed->done, patience);
         EXPECT_OPEN_PATH(bench, std::optional<QString>());
         QCOMPARE(bench.closed.size(), 1);
+    }
+
+    // The far end may go between a read and the next write; the write that finds it gone ends
+    // the link as a read would, or the failure reads as a refusal of the device that is not there.
+    void aWriteThatFindsThePortHungUpReportsTheLoss() {
+        PseudoTerminal terminal;
+        terminal.releaseDevice();
+        // Driven on this thread without its event loop, so no read can notice the hang-up first.
+        SerialPortWorker worker{QStringList()};
+        QSignalSpy lost(&worker, &SerialPortWorker::portLost);
+        const QString path = terminal.devicePath();
+        QCOMPARE(worker.open(path, 115200), path);
+
+        terminal.hangUp();
+        QVERIFY_THROWS_EXCEPTION(Error, worker.write(QStringLiteral("id\n")));
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost.first().first().toString(),
+                 path + QStringLiteral(" disconnected: ") + qt_error_string(EIO));
+
+        // Reported once, however often it is written to since.
+        QVERIFY_THROWS_EXCEPTION(Error, worker.write(QStringLiteral("id\n")));
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(worker.openPath(), std::optional<QString>(path));
     }
 
     void closingThenReopeningTheSamePathWorks() {
