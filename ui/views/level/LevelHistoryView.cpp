@@ -7,6 +7,7 @@
 #include "LevelRecorder.h"
 #include "Messages.h"
 #include "PressOnEnter.h"
+#include "SteadyLabel.h"
 #include "ViewHelpers.h"
 
 #include <QEvent>
@@ -34,7 +35,7 @@ LevelHistoryView::LevelHistoryView(DeviceStore& store, LevelRecorder& recorder, 
     , store_(store)
     , recorder_(recorder)
     , chooseFile_(std::move(chooseFile))
-    , figures_(new QLabel(this))
+    , figures_(new SteadyLabel(this))
     , status_(new QLabel(this)) {
     setObjectName(QStringLiteral("levelHistory"));
     auto* head = new QHBoxLayout;
@@ -67,11 +68,12 @@ LevelHistoryView::LevelHistoryView(DeviceStore& store, LevelRecorder& recorder, 
     reset_ = new Button(QString(), Button::Variant::Default, this);
     export_ = new Button(QString(), Button::Variant::Default, this);
 
-    figures_->setObjectName(QStringLiteral("levelFigures"));
-    figures_->setTextFormat(Qt::PlainText);
-    figures_->setWordWrap(true);
-    figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setStyleClass(figures_, QStringLiteral("small muted"));
+    // They change with every reading, most often without needing another line.
+    auto& figuresLabel = figures_->label();
+    figuresLabel.setObjectName(QStringLiteral("levelFigures"));
+    figuresLabel.setWordWrap(true);
+    figuresLabel.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setStyleClass(&figuresLabel, QStringLiteral("small muted"));
     status_->setObjectName(QStringLiteral("levelHistoryStatus"));
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);

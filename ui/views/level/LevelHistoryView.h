@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SteadyLabel.h"
+
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +18,7 @@ class Button;
 class DeviceStore;
 class LevelHistoryGraph;
 class LevelRecorder;
+
 struct LevelFigures;
 
 // The lesson's noise under the live level: the graph with its span (1, 10 or 60 minutes), the
@@ -34,7 +38,7 @@ public:
     static FileChooser systemFileChooser();
 
     LevelHistoryGraph* graph() const { return graph_; }
-    QLabel* figuresLine() const { return figures_; }
+    QLabel* figuresLine() const { return &figures_->label(); }
     Button* resetButton() const { return reset_; }
     Button* exportButton() const { return export_; }
     QString status() const;
@@ -54,7 +58,7 @@ private:
     // The 1, 10 and 60 minute spans, in that order.
     std::array<QPushButton*, 3> spans_{};
     LevelHistoryGraph* graph_ = nullptr;
-    QLabel* figures_;
+    SteadyLabel* figures_;
     QLabel* status_;
     Button* reset_ = nullptr;
     Button* export_ = nullptr;

@@ -26,23 +26,20 @@ QFont tickFont(const QFont& base) {
 } // namespace
 
 LevelMeter::LevelMeter(LiveLevelTiming timing, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , glideLength_(timing.needleGlide) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    glide_.setDuration(static_cast<int>(timing.needleGlide.count()));
-    glide_.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        // Only the strip the needle crosses is redrawn: the glide runs at the display's rate for
-        // most of every poll.
-        const QRect before = needleRect(needleShown_);
-        needleShown_ = value.toDouble();
-        // Frames that would leave the needle on the same pixels draw nothing.
-        if (const QRect after = needleRect(needleShown_); after != before) {
-            update(before.united(after));
-        }
-    });
+    glideTimer_.setSingleShot(true);
+    glideTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&glideTimer_, &QTimer::timeout, this, &LevelMeter::advanceGlide);
 }
 
 void LevelMeter::setThresholds(const DeviceConfig& draft, const QString& unit) {
+    // Called with every change of the store, a reading included; the scale rarely moves.
+    if (draft.threshOrange == threshOrange_ && draft.threshRed == threshRed_ &&
+        draft.threshMax == threshMax_ && scaleTopDba(draft) == top_ && unit == unit_ && !ticks_.isEmpty()) {
+        return;
+    }
     threshOrange_ = draft.threshOrange;
     threshRed_ = draft.threshRed;
     threshMax_ = draft.threshMax;
@@ -59,15 +56,48 @@ void LevelMeter::setLevel(std::optional<double> levelDba) {
     }
     const bool appearing = !needleTarget_.has_value();
     needleTarget_ = target;
-    glide_.stop();
-    if (target && !appearing) {
-        glide_.setStartValue(needleShown_);
-        glide_.setEndValue(*target);
-        glide_.start();
-    } else {
-        needleShown_ = target.value_or(0);
+    glideTimer_.stop();
+    if (target && !appearing && glideLength_.count() > 0) {
+        glideFrom_ = needleShown_;
+        glideClock_.start();
+        advanceGlide();
+        return;
     }
+    needleShown_ = target.value_or(0);
     update();
+}
+
+void LevelMeter::advanceGlide() {
+    if (!needleTarget_) {
+        return;
+    }
+    const auto elapsed = std::chrono::milliseconds(glideClock_.elapsed());
+    const double progress = std::min(1.0, static_cast<double>(elapsed.count()) / glideLength_.count());
+    const QRect before = needleRect(needleShown_);
+    needleShown_ = glideFrom_ + (*needleTarget_ - glideFrom_) * glideCurve_.valueForProgress(progress);
+    // Only the strip the needle crosses is redrawn.
+    if (const QRect after = needleRect(needleShown_); after != before) {
+        update(before.united(after));
+    }
+    if (progress >= 1) {
+        return;
+    }
+    constexpr auto frame = std::chrono::milliseconds(16);
+    glideTimer_.start(std::max(frame, nextPixelAt() - elapsed));
+}
+
+std::chrono::milliseconds LevelMeter::nextPixelAt() const {
+    // The curve only ever moves forward, so the moment is found by halving the rest of the glide.
+    const QRect now = needleRect(needleShown_);
+    double reached = static_cast<double>(glideClock_.elapsed()) / glideLength_.count();
+    double later = 1;
+    for (int step = 0; step < 12; ++step) {
+        const double middle = (reached + later) / 2;
+        const double shown =
+            glideFrom_ + (*needleTarget_ - glideFrom_) * glideCurve_.valueForProgress(middle);
+        (needleRect(shown) == now ? reached : later) = middle;
+    }
+    return std::chrono::milliseconds(static_cast<qint64>(std::ceil(later * glideLength_.count())));
 }
 
 QRect LevelMeter::needleRect(double shownPercent) const {

@@ -4,9 +4,13 @@
 #include "LevelTicks.h"
 #include "LiveLevelTiming.h"
 
+#include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QList>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 #include <optional>
 
@@ -34,8 +38,10 @@ public:
     void setLevel(std::optional<double> levelDba);
 
     double topDba() const { return top_; }
-    // Where the needle is heading, in per cent of the track.
+    // Where the needle is heading, and where it is drawn now, in per cent of the track.
     std::optional<double> needleTarget() const { return needleTarget_; }
+    double needleShown() const { return needleShown_; }
+    bool isGliding() const { return glideTimer_.isActive(); }
     const QList<LevelTick>& drawnTicks() const { return ticks_; }
 
     QSize sizeHint() const override;
@@ -50,8 +56,18 @@ private:
     void layoutScale();
     // The pixels the needle covers at `shownPercent` of the track.
     QRect needleRect(double shownPercent) const;
+    // Moves the needle to where the glide has it now, then waits for its next pixel.
+    void advanceGlide();
+    // How far into the glide the needle leaves the pixels it covers now.
+    std::chrono::milliseconds nextPixelAt() const;
 
-    QVariantAnimation glide_;
+    // The glide wakes only when the needle reaches another pixel (at most once a frame), rather
+    // than at the display's rate for its whole length: most of its frames would draw nothing.
+    const std::chrono::milliseconds glideLength_;
+    const QEasingCurve glideCurve_{QEasingCurve::OutCubic};
+    QTimer glideTimer_;
+    QElapsedTimer glideClock_;
+    double glideFrom_ = 0;
     double threshOrange_ = 0;
     double threshRed_ = 0;
     double threshMax_ = 0;

@@ -5,6 +5,7 @@
 #include "LevelMeter.h"
 #include "MessageCatalogue.h"
 #include "Messages.h"
+#include "SteadyLabel.h"
 #include "ViewHelpers.h"
 
 #include <QBoxLayout>
@@ -30,20 +31,20 @@ LiveLevelPanel::LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing, QWidg
     : Card(message("liveLevel"), parent)
     , store_(store)
     , dome_(new DomeWidget(timing))
-    , reading_(new QLabel)
+    , reading_(new SteadyLabel)
     , unit_(new QLabel)
     , status_(new QLabel)
     , meter_(new LevelMeter(timing))
     , columns_(new QBoxLayout(QBoxLayout::LeftToRight))
     , readoutLine_(new QBoxLayout(QBoxLayout::LeftToRight)) {
     setObjectName(QStringLiteral("liveLevelPanel"));
-    reading_->setObjectName(QStringLiteral("liveReading"));
+    // It changes with every reading, and the space it needs hardly ever.
+    reading_->label().setObjectName(QStringLiteral("liveReading"));
     status_->setObjectName(QStringLiteral("liveStatus"));
-    reading_->setTextFormat(Qt::PlainText);
     unit_->setTextFormat(Qt::PlainText);
     status_->setTextFormat(Qt::PlainText);
     // Roboto's default figures are of even width, so the reading does not jitter as it changes.
-    reading_->setFont(pixelFont(font(), readingFontPixels));
+    reading_->label().setFont(pixelFont(font(), readingFontPixels));
     unit_->setFont(pixelFont(font(), unitFontPixels));
     status_->setFont(pixelFont(font(), mutedFontPixels));
     setStyleClass(unit_, QStringLiteral("muted"));
@@ -54,7 +55,8 @@ LiveLevelPanel::LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing, QWidg
     readoutLine_->addWidget(reading_, 0, Qt::AlignBottom);
     readoutLine_->addWidget(unit_, 0, Qt::AlignBottom);
     // Bottom-aligned, the two texts would differ by their descents; this puts them on one baseline.
-    const int descentGap = QFontMetrics(reading_->font()).descent() - QFontMetrics(unit_->font()).descent();
+    const int descentGap =
+        QFontMetrics(reading_->label().font()).descent() - QFontMetrics(unit_->font()).descent();
     unit_->setContentsMargins(0, 0, 0, std::max(0, descentGap));
     readoutLine_->addWidget(status_);
 

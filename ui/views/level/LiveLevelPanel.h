@@ -11,6 +11,7 @@ namespace quorvane {
 class DeviceStore;
 class DomeWidget;
 class LevelMeter;
+class SteadyLabel;
 
 // The first card: the dome in the colour the indicator would show for the live level, judged
 // against the draft so that edits preview at once, the reading, and the meter. It keeps no state
@@ -48,7 +49,7 @@ private:
 
     DeviceStore& store_;
     DomeWidget* dome_;
-    QLabel* reading_;
+    SteadyLabel* reading_;
     QLabel* unit_;
     QLabel* status_;
     LevelMeter* meter_;

@@ -1,0 +1,68 @@
+#include "SteadyLabel.h"
+
+#include <QEvent>
+#include <QLabel>
+
+namespace quorvane {
+
+SteadyLabel::SteadyLabel(QWidget* parent)
+    : QWidget(parent)
+    , label_(new QLabel(this)) {
+    label_->setTextFormat(Qt::PlainText);
+    needs_ = measure();
+    setSizePolicy(needs_.policy);
+}
+
+QString SteadyLabel::text() const {
+    return label_->text();
+}
+
+void SteadyLabel::setText(const QString& text) {
+    label_->setText(text);
+}
+
+QSize SteadyLabel::sizeHint() const {
+    return label_->sizeHint();
+}
+
+QSize SteadyLabel::minimumSizeHint() const {
+    return label_->minimumSizeHint();
+}
+
+bool SteadyLabel::hasHeightForWidth() const {
+    return label_->hasHeightForWidth();
+}
+
+int SteadyLabel::heightForWidth(int width) const {
+    return label_->heightForWidth(width);
+}
+
+SteadyLabel::Needs SteadyLabel::measure() const {
+    return {label_->sizeHint(), label_->minimumSizeHint(), label_->sizePolicy(),
+            label_->hasHeightForWidth() ? label_->heightForWidth(width()) : -1};
+}
+
+bool SteadyLabel::event(QEvent* event) {
+    // The label asks its parent, this, for a layout whenever its text, font or style changes.
+    if (event->type() == QEvent::LayoutRequest) {
+        if (const auto needs = measure(); needs != needs_) {
+            needs_ = needs;
+            setSizePolicy(needs.policy);
+            updateGeometry();
+        }
+        return true;
+    }
+    if (event->type() == QEvent::Show) {
+        // Hidden, the label's requests do not reach this; whoever shows it lays it out afresh.
+        needs_ = measure();
+    }
+    return QWidget::event(event);
+}
+
+void SteadyLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    label_->setGeometry(rect());
+    needs_ = measure();
+}
+
+} // namespace quorvane

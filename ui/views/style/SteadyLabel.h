@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSize>
+#include <QSizePolicy>
+#include <QWidget>
+
+class QLabel;
+
+namespace quorvane {
+
+// A label for text that changes all the time, such as a live reading or running figures. A QLabel
+// has the whole window laid out again with every new text; this one holds the label and passes
+// that on only when the space the text needs has changed, so a new reading repaints the label alone.
+class SteadyLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SteadyLabel(QWidget* parent = nullptr);
+
+    // For its look: font, style class, alignment, wrapping, object name.
+    QLabel& label() const { return *label_; }
+    QString text() const;
+    void setText(const QString& text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // What the surrounding layout reads from the label.
+    struct Needs {
+        QSize hint;
+        QSize minimum;
+        QSizePolicy policy;
+        int height = -1;
+        bool operator==(const Needs&) const = default;
+    };
+    Needs measure() const;
+
+    QLabel* label_;
+    Needs needs_;
+};
+
+} // namespace quorvane
