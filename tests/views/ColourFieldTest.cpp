@@ -1,5 +1,6 @@
 #include "ColourField.h"
 #include "ColourWell.h"
+#include "PaintCounter.h"
 #include "Style.h"
 #include "ThemePalette.h"
 #include "ViewHelpers.h"
@@ -145,6 +146,31 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(field.well()->opacity(), 0.25, 10000);
         field.hide();
         QCOMPARE(field.well()->opacity(), 1.0);
+    }
+
+    // A blink redraws the well alone while it is enabled; disabled, it is see-through, so the
+    // field under it is drawn again too.
+    void blinkingRedrawsOnlyWhatShowsThroughTheWell_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("enabled") << true;
+        QTest::newRow("disabled") << false;
+    }
+
+    void blinkingRedrawsOnlyWhatShowsThroughTheWell() {
+        QFETCH(bool, enabled);
+        applyTheme(*qApp, QStringLiteral("dark"));
+        ColourField field(std::chrono::milliseconds(30));
+        field.setAutoFillBackground(true);
+        field.setColour(QStringLiteral("#FF0000"));
+        field.setEnabled(enabled);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QTest::qWait(20);
+
+        const testing::PaintCounter paints;
+        field.setBlinking(true);
+        QTRY_VERIFY(paints.of(field.well()) >= 4);
+        QCOMPARE(paints.of(&field) > 0, !enabled);
     }
 };
 

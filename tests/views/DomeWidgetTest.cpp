@@ -2,6 +2,7 @@
 // pixels per pixel. Each picture is also saved, four times enlarged, into the test's build folder
 // ("dome-<row>.png") for a look.
 #include "DomeWidget.h"
+#include "PaintCounter.h"
 #include "Style.h"
 #include "ThemePalette.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +132,32 @@ private Q_SLOTS:
                      qPrintable(glow.name()));
             QVERIFY(glow.green() > glow.red());
         }
+    }
+
+    // A flash redraws the dome alone, not the card under it, in either theme.
+    void flashingRedrawsTheDomeAlone_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("dark") << QStringLiteral("dark");
+        QTest::newRow("light") << QStringLiteral("light");
+    }
+
+    void flashingRedrawsTheDomeAlone() {
+        QFETCH(QString, theme);
+        applyTheme(*qApp, theme);
+        QWidget card;
+        card.setAutoFillBackground(true);
+        auto* dome = new DomeWidget({.colourChange = 1ms, .flashPhase = 30ms, .needleGlide = 1ms});
+        (new QVBoxLayout(&card))->addWidget(dome);
+        dome->setColour(green);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QTRY_COMPARE(dome->shownColour(), green);
+        QTest::qWait(20);
+
+        const testing::PaintCounter paints;
+        dome->setFlashing(true);
+        QTRY_VERIFY(paints.of(dome) >= 4);
+        QCOMPARE(paints.of(&card), 0);
     }
 };
 

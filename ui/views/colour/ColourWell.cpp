@@ -3,6 +3,7 @@
 #include "PressOnEnter.h"
 
 #include <QColorDialog>
+#include <QEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -14,7 +15,8 @@ ColourWell::ColourWell(std::chrono::milliseconds flashPhase, QWidget* parent)
     setFixedSize(wellSize);
     setCursor(Qt::PointingHandCursor);
     new PressOnEnter(*this);
-    connect(&blinker_, &FlashBlinker::opacityChanged, this, qOverload<>(&QWidget::update));
+    // A blink changes the swatch alone.
+    connect(&blinker_, &FlashBlinker::opacityChanged, this, [this] { update(swatchRect()); });
     connect(this, &QPushButton::clicked, this, &ColourWell::openPicker);
 }
 
@@ -62,6 +64,21 @@ void ColourWell::openPicker() {
     picker_->open();
 }
 
+QRect ColourWell::swatchRect() const {
+    return rect().adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1);
+}
+
+bool ColourWell::event(QEvent* event) {
+    const bool handled = QPushButton::event(event);
+    const auto type = event->type();
+    if (type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::EnabledChange) {
+        // Enabled, the well covers every pixel it owns, so its blinking repaints nothing behind
+        // it; disabled, it is drawn see-through. Style sheets clear this each time they polish.
+        setAttribute(Qt::WA_OpaquePaintEvent, isEnabled());
+    }
+    return handled;
+}
+
 void ColourWell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect frame = rect().adjusted(0, 0, -1, -1);
@@ -77,7 +94,7 @@ void ColourWell::paintEvent(QPaintEvent*) {
         painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
     painter.setOpacity((enabled ? 1.0 : 0.5) * blinker_.opacity());
-    painter.fillRect(rect().adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1), colour_);
+    painter.fillRect(swatchRect(), colour_);
 }
 
 } // namespace quorvane

@@ -37,12 +37,15 @@ Q_SIGNALS:
     void pickerClosed(bool chosen);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void openPicker();
+    // The colour inside the frame.
+    QRect swatchRect() const;
 
     FlashBlinker blinker_;
     QColor colour_{Qt::black};

@@ -1,5 +1,8 @@
 #include "DomeWidget.h"
 
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -28,7 +31,6 @@ DomeWidget::DomeWidget(LiveLevelTiming timing, QWidget* parent)
     , target_(unlitColour)
     , shown_(unlitColour) {
     setFixedSize(sizeHint());
-    setAttribute(Qt::WA_TranslucentBackground);
     fade_.setDuration(static_cast<int>(timing.colourChange.count()));
     fade_.setEasingCurve(QEasingCurve::InOutQuad);
     fade_.setStartValue(0.0);
@@ -37,6 +39,7 @@ DomeWidget::DomeWidget(LiveLevelTiming timing, QWidget* parent)
         const double share = value.toDouble();
         shown_ = share >= 1 ? target_ : mixed(fadeStart_, target_, share);
         shownLight_ = fadeStartLight_ + share * (targetLight_ - fadeStartLight_);
+        drawn_ = QPixmap();
         update();
     });
     connect(&blinker_, &FlashBlinker::opacityChanged, this, qOverload<>(&QWidget::update));
@@ -64,10 +67,39 @@ QSize DomeWidget::sizeHint() const {
     return {diameter + 2 * glowReach, diameter + 2 * glowReach};
 }
 
-void DomeWidget::paintEvent(QPaintEvent*) {
+bool DomeWidget::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    const auto type = event->type();
+    if (type == QEvent::Polish || type == QEvent::StyleChange) {
+        // The dome draws the card's surface under itself, so a flash redraws the dome alone and
+        // not the card, the column and the window behind it. Style sheets clear this each time
+        // they polish the widget.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    } else if (type == QEvent::PaletteChange) {
+        drawn_ = QPixmap();
+    }
+    return handled;
+}
+
+void DomeWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase));
+    // A flash only changes the opacity, so the dome itself is drawn once per colour, at the
+    // density of what it is painted on (the screen, or a picture of the window).
+    const qreal density = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.devicePixelRatio() != density) {
+        drawn_ = QPixmap(size() * density);
+        drawn_.setDevicePixelRatio(density);
+        drawn_.fill(Qt::transparent);
+        QPainter dome(&drawn_);
+        drawDome(dome);
+    }
     painter.setOpacity(blinker_.opacity());
+    painter.drawPixmap(0, 0, drawn_);
+}
+
+void DomeWidget::drawDome(QPainter& painter) const {
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const QPointF centre = QRectF(rect()).center();
     constexpr double radius = diameter / 2.0;

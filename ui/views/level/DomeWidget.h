@@ -4,10 +4,13 @@
 #include "LiveLevelTiming.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
+
+class QPainter;
 
 namespace quorvane {
 
@@ -38,9 +41,13 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The dome at full opacity, without the surface under it.
+    void drawDome(QPainter& painter) const;
+
     QVariantAnimation fade_;
     FlashBlinker blinker_;
     QColor target_;
@@ -50,6 +57,8 @@ private:
     double targetLight_ = 0;
     double shownLight_ = 0;
     double fadeStartLight_ = 0;
+    // What drawDome gave for the colour shown now; empty when that changed.
+    QPixmap drawn_;
 };
 
 } // namespace quorvane
