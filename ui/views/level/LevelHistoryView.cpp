@@ -72,7 +72,6 @@ LevelHistoryView::LevelHistoryView(DeviceStore& store, LevelRecorder& recorder, 
     auto& figuresLabel = figures_->label();
     figuresLabel.setObjectName(QStringLiteral("levelFigures"));
     figuresLabel.setWordWrap(true);
-    figuresLabel.setTextInteractionFlags(Qt::TextSelectableByMouse);
     setStyleClass(&figuresLabel, QStringLiteral("small muted"));
     status_->setObjectName(QStringLiteral("levelHistoryStatus"));
     status_->setTextFormat(Qt::PlainText);
@@ -96,9 +95,11 @@ LevelHistoryView::LevelHistoryView(DeviceStore& store, LevelRecorder& recorder, 
     layout->addLayout(foot);
     layout->addWidget(status_);
 
-    connect(&recorder_, &LevelRecorder::recorded, this, &LevelHistoryView::refresh);
-    connect(&store_, &DeviceStore::changed, this, &LevelHistoryView::refresh);
-    refresh();
+    // Each reading changes the figures; the store's other changes can only move the bands.
+    connect(&recorder_, &LevelRecorder::recorded, this, &LevelHistoryView::showFigures);
+    connect(&store_, &DeviceStore::changed, this, [this] { graph_->setDraft(store_.draft()); });
+    graph_->setDraft(store_.draft());
+    retranslate();
 }
 
 LevelHistoryView::FileChooser LevelHistoryView::systemFileChooser() {
@@ -131,7 +132,7 @@ QString LevelHistoryView::figuresText(const LevelFigures& figures) const {
     return parts.join(QStringLiteral(" · "));
 }
 
-void LevelHistoryView::refresh() {
+void LevelHistoryView::retranslate() {
     findChild<QLabel*>(QStringLiteral("levelHistoryTitle"))->setText(message("levelHistory"));
     for (std::size_t index = 0; index < spanMinutes.size(); ++index) {
         const int minutes = spanMinutes[index];
@@ -139,16 +140,18 @@ void LevelHistoryView::refresh() {
         button->setText(message("spanMinutes", {{u"count", locale().toString(minutes)}}));
         button->setAccessibleName(message("spanMinutesName", {{u"count", locale().toString(minutes)}}));
     }
-    graph_->setDraft(store_.draft());
     graph_->setAccessibleName(message("levelHistory"));
-    const auto& figures = recorder_.history().figures();
-    const auto text = figuresText(figures);
-    if (figures_->text() != text) {
-        figures_->setText(text);
-    }
     reset_->setText(message("resetFigures"));
     export_->setText(message("exportCsv"));
     export_->setToolTip(message("exportCsvTitle"));
+    showFigures();
+}
+
+void LevelHistoryView::showFigures() {
+    const auto text = figuresText(recorder_.history().figures());
+    if (figures_->text() != text) {
+        figures_->setText(text);
+    }
 }
 
 void LevelHistoryView::exportCsv() {
@@ -176,7 +179,7 @@ void LevelHistoryView::exportCsv() {
 void LevelHistoryView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) {
-        refresh();
+        retranslate();
     }
 }
 

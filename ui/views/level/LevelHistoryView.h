@@ -43,13 +43,15 @@ public:
     Button* exportButton() const { return export_; }
     QString status() const;
 
-    void refresh();
     void exportCsv();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Every text in the language and the locale of now.
+    void retranslate();
+    void showFigures();
     QString figuresText(const LevelFigures& figures) const;
 
     DeviceStore& store_;
