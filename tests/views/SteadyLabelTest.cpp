@@ -83,6 +83,22 @@ private Q_SLOTS:
         // The label always covers its holder.
         QCOMPARE(steady->label().geometry(), steady->rect());
     }
+
+    // Under a style sheet a child does not inherit a font set on its parent; the label must.
+    void theLabelTakesItsFontUnderAStyleSheet() {
+        QWidget window;
+        window.setStyleSheet(QStringLiteral("QLabel { color: #888888; }"));
+        auto* steady = new SteadyLabel;
+        QFont big = window.font();
+        big.setPixelSize(40);
+        steady->setFont(big);
+        steady->setText(QStringLiteral("59.3"));
+        (new QVBoxLayout(&window))->addWidget(steady);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(steady->label().font().pixelSize(), 40);
+        QVERIFY(steady->height() >= QFontMetrics(big).height());
+    }
 };
 
 QTEST_MAIN(SteadyLabelTest)

@@ -44,7 +44,7 @@ LiveLevelPanel::LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing, QWidg
     unit_->setTextFormat(Qt::PlainText);
     status_->setTextFormat(Qt::PlainText);
     // Roboto's default figures are of even width, so the reading does not jitter as it changes.
-    reading_->label().setFont(pixelFont(font(), readingFontPixels));
+    reading_->setFont(pixelFont(font(), readingFontPixels));
     unit_->setFont(pixelFont(font(), unitFontPixels));
     status_->setFont(pixelFont(font(), mutedFontPixels));
     setStyleClass(unit_, QStringLiteral("muted"));
@@ -56,7 +56,7 @@ LiveLevelPanel::LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing, QWidg
     readoutLine_->addWidget(unit_, 0, Qt::AlignBottom);
     // Bottom-aligned, the two texts would differ by their descents; this puts them on one baseline.
     const int descentGap =
-        QFontMetrics(reading_->label().font()).descent() - QFontMetrics(unit_->font()).descent();
+        QFontMetrics(reading_->font()).descent() - QFontMetrics(unit_->font()).descent();
     unit_->setContentsMargins(0, 0, 0, std::max(0, descentGap));
     readoutLine_->addWidget(status_);
 

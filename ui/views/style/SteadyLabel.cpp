@@ -52,6 +52,10 @@ bool SteadyLabel::event(QEvent* event) {
         }
         return true;
     }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::Polish) {
+        // Under a style sheet a child does not inherit a font set on its parent.
+        label_->setFont(font());
+    }
     if (event->type() == QEvent::Show) {
         // Hidden, the label's requests do not reach this; whoever shows it lays it out afresh.
         needs_ = measure();

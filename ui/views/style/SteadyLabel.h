@@ -17,7 +17,7 @@ class SteadyLabel : public QWidget {
 public:
     explicit SteadyLabel(QWidget* parent = nullptr);
 
-    // For its look: font, style class, alignment, wrapping, object name.
+    // For its look: style class, alignment, wrapping, object name. The label takes this one's font.
     QLabel& label() const { return *label_; }
     QString text() const;
     void setText(const QString& text);
