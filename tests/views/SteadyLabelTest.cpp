@@ -1,4 +1,5 @@
 #include "SteadyLabel.h"
+#include "Style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -84,10 +85,11 @@ private Q_SLOTS:
         QCOMPARE(steady->label().geometry(), steady->rect());
     }
 
-    // Under a style sheet a child does not inherit a font set on its parent; the label must.
+    // Under the window's style sheet a child does not inherit a font set on its parent; the label
+    // must (the live reading lost its size).
     void theLabelTakesItsFontUnderAStyleSheet() {
+        applyTheme(*qApp, QStringLiteral("dark"));
         QWidget window;
-        window.setStyleSheet(QStringLiteral("QLabel { color: #888888; }"));
         auto* steady = new SteadyLabel;
         QFont big = window.font();
         big.setPixelSize(40);
