@@ -4,6 +4,7 @@
 
 #include "DesktopWindow.h"
 #include "DeviceStore.h"
+#include "FirmwareStatus.h"
 #include "Style.h"
 #include "WindowSession.h"
 
@@ -94,6 +95,17 @@ public:
                 return store.state() == ConnectionState::Connected && store.draft() && !store.busy();
             })) {
             return "the settings were never read";
+        }
+        // The firmware status comes after the connection, and with it the automatic update of the
+        // simulated indicator's older image; a measurement must not begin before that is over, or
+        // the indicator restarts in the middle of it.
+        if (!waitFor([&] {
+                return store.state() == ConnectionState::Connected && store.firmwareKnown() &&
+                       !store.updateBlocking() && store.updateDecision().kind != UpdateKind::Update &&
+                       store.firmware() && store.firmware()->state != TrialState::Trial && store.draft() &&
+                       !store.busy();
+            })) {
+            return "the simulated indicator's firmware never settled";
         }
         return nullptr;
     }

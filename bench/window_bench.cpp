@@ -15,6 +15,7 @@
 #include "ColourTestPanel.h"
 #include "DomeWidget.h"
 #include "MockWindow.h"
+#include "SimulatedIndicator.h"
 #include "UpdateProgress.h"
 
 #include <QLineEdit>
@@ -120,11 +121,13 @@ int main(int argc, char* argv[]) {
     if (const char* failure = mock.connect()) {
         return fail(failure);
     }
-    // Thresholds below any level the simulated indicator reports, so the dome flashes throughout.
+    // Thresholds below the lowest level the simulated indicator ever reports (38 dBA), which holds
+    // the level in the flashing zone for the whole measurement.
     DeviceConfigPatch lowThresholds;
     lowThresholds.threshOrange = 31;
     lowThresholds.threshRed = 32;
     lowThresholds.threshMax = 33;
+    static_assert(33 < SimulatedIndicator::lowestLevel);
     store.updateDraft(lowThresholds);
     auto applying = store.apply();
     if (!waitFor([&] { return applying.isReady(); }) || !store.dirtyFields().isEmpty()) {
@@ -136,14 +139,19 @@ int main(int argc, char* argv[]) {
     }
     QTest::qWait(2000);
     const double flashingShare = coreShareOver(connectedSpan);
-    if (!dome->isFlashing() || store.state() != ConnectionState::Connected) {
-        return fail("the dome stopped flashing, or the link was lost, while measuring");
+    if (store.state() != ConnectionState::Connected) {
+        return fail(qPrintable(QStringLiteral("the link was lost while measuring: ") +
+                               store.error().value_or(QString())));
+    }
+    if (!dome->isFlashing()) {
+        return fail(qPrintable(QStringLiteral("the dome stopped flashing while measuring, at %1 dBA")
+                                   .arg(store.dba().value_or(-1))));
     }
 
     std::printf("process, share of one core (all threads, the simulated indicator's included)\n");
     std::printf("  window open, nothing connected, %3llds:  %.2f %%\n",
                 static_cast<long long>(unconnectedSpan.count()), unconnectedShare * 100);
-    std::printf("  connected, dome flashing,       %3llds:  %.2f %%  (target: at most 2 %%)\n",
+    std::printf("  connected, dome flashing,       %3llds:  %.2f %%  (goal: at most 0.5 %%)\n",
                 static_cast<long long>(connectedSpan.count()), flashingShare * 100);
 
     // The colour drag: around a circle in the picker's field, one move a frame for one second.
@@ -176,7 +184,7 @@ int main(int argc, char* argv[]) {
 
     std::printf("window thread, work per 1/60 s frame (processor time), 60 frames each\n");
     std::printf("  no drag:      median %5.2f ms, worst %5.2f ms\n", still.median, still.worst);
-    std::printf("  colour drag:  median %5.2f ms, worst %5.2f ms  (target: every frame under 16 ms)\n",
+    std::printf("  colour drag:  median %5.2f ms, worst %5.2f ms  (goal: no frame over 8 ms)\n",
                 dragging.median, dragging.worst);
     std::printf("  the drag showed %lld colours; the light was %s\n",
                 static_cast<long long>(coloursShown.size()), lightHeld ? "held" : "not held");
