@@ -38,8 +38,12 @@ int SteadyLabel::heightForWidth(int width) const {
 }
 
 SteadyLabel::Needs SteadyLabel::measure() const {
-    return {label_->sizeHint(), label_->minimumSizeHint(), label_->sizePolicy(),
-            label_->hasHeightForWidth() ? label_->heightForWidth(width()) : -1};
+    // A wrapped label takes the width the layout gives it, and only its height follows the text:
+    // its hints would lay the text out twice more, once a word to a line.
+    if (label_->wordWrap()) {
+        return {{}, {}, label_->sizePolicy(), label_->heightForWidth(width())};
+    }
+    return {label_->sizeHint(), label_->minimumSizeHint(), label_->sizePolicy(), -1};
 }
 
 bool SteadyLabel::event(QEvent* event) {

@@ -32,7 +32,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // What the surrounding layout reads from the label.
+    // What the surrounding layout reads from the label (of a wrapped one, its height alone).
     struct Needs {
         QSize hint;
         QSize minimum;
