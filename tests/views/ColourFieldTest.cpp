@@ -1,6 +1,6 @@
 #include "ColourField.h"
 #include "ColourWell.h"
-#include "PaintCounter.h"
+#include "EventCounter.h"
 #include "Style.h"
 #include "ThemePalette.h"
 #include "ViewHelpers.h"
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&field));
         QTest::qWait(20);
 
-        const testing::PaintCounter paints;
+        const testing::EventCounter paints(QEvent::Paint);
         field.setBlinking(true);
         QTRY_VERIFY(paints.of(field.well()) >= 4);
         QCOMPARE(paints.of(&field) > 0, !enabled);

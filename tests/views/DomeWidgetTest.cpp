@@ -2,7 +2,7 @@
 // pixels per pixel. Each picture is also saved, four times enlarged, into the test's build folder
 // ("dome-<row>.png") for a look.
 #include "DomeWidget.h"
-#include "PaintCounter.h"
+#include "EventCounter.h"
 #include "Style.h"
 #include "ThemePalette.h"
 
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dome->shownColour(), green);
         QTest::qWait(20);
 
-        const testing::PaintCounter paints;
+        const testing::EventCounter paints(QEvent::Paint);
         dome->setFlashing(true);
         QTRY_VERIFY(paints.of(dome) >= 4);
         QCOMPARE(paints.of(&card), 0);

@@ -4,7 +4,12 @@
 #include "AppUpdateFakeSource.h"
 #include "Banner.h"
 #include "Card.h"
+#include "ColourField.h"
+#include "ColourWell.h"
+#include "EventCounter.h"
 #include "SimulatedDevice.h"
+#include "StandardCards.h"
+#include "SteadyLabel.h"
 #include "Style.h"
 #include "TaskOutcome.h"
 #include "ThemeToggle.h"
@@ -396,6 +401,69 @@ private Q_SLOTS:
                 .mid(rig.scripted.indicator->heard.lastIndexOf(QStringLiteral("led auto")))
                 .contains(QStringLiteral("dba")),
             taskPatience);
+    }
+
+    // A reading of a quiet room changes the live level card and nothing else: nothing else is
+    // drawn again, and only the labels that show the figures are measured again.
+    void aReadingRedrawsOnlyTheLiveLevelCard() {
+        WindowRig rig(englishSystem);
+        int readings = 0;
+        rig.scripted.indicator->override = [&](const QString& command) -> std::optional<Answer> {
+            if (command == QStringLiteral("dba")) {
+                ++readings;
+                return Answer::say({QStringLiteral("dba: %1 dBA").arg(40 + readings % 7 * 1.3, 0, 'f', 1)});
+            }
+            return std::nullopt;
+        };
+        const auto window = rig.makeWindow();
+        addStandardCards(*window);
+        window->resize(1120, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto connected = outcomeOf(rig.store->connect(indicatorPath));
+        QTRY_VERIFY(connected->done);
+        QVERIFY(connected->value == std::optional(true));
+        QTRY_VERIFY(rig.store->draft() && rig.store->firmwareKnown() && !rig.store->busy() && readings >= 3);
+        QTest::qWait(500);
+
+        const EventCounter paints(QEvent::Paint);
+        const EventCounter layouts(QEvent::LayoutRequest);
+        const int before = readings;
+        QTRY_VERIFY(readings >= before + 4);
+        QTest::qWait(500);
+
+        const auto* live = window->findChild<QWidget*>(QStringLiteral("liveLevelPanel"));
+        QVERIFY(live);
+        const auto within = [&](const QObject* object) {
+            for (; object != nullptr; object = object->parent()) {
+                if (object == live) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // What lies under the card's see-through parts is drawn with them; the well that previews
+        // the flashing colour blinks whatever the reading.
+        const auto under = [&](const QObject* object) {
+            const auto* widget = qobject_cast<const QWidget*>(object);
+            return widget != nullptr && widget->isAncestorOf(live);
+        };
+        const auto* blinking = window->findChild<ColourField*>(QStringLiteral("colourMax"))->well();
+        QStringList strays;
+        bool liveDrawn = false;
+        for (const auto* painted : paints.receivers()) {
+            liveDrawn = liveDrawn || within(painted);
+            if (!within(painted) && !under(painted) && painted != blinking) {
+                strays << QString::fromLatin1(painted->metaObject()->className()) + u':' +
+                              painted->objectName();
+            }
+        }
+        QVERIFY(liveDrawn);
+        QVERIFY2(strays.isEmpty(), qPrintable(QStringLiteral("drawn again: ") + strays.join(u' ')));
+        for (const auto* asked : layouts.receivers()) {
+            QVERIFY2(qobject_cast<const SteadyLabel*>(asked),
+                     qPrintable(QStringLiteral("laid out again: ") + asked->metaObject()->className()));
+        }
     }
 };
 

@@ -431,6 +431,12 @@ QWidget* ConfigurationPanel::mainAction() const {
 }
 
 void ConfigurationPanel::refresh() {
+    Shown now{store_.draft(), store_.limits(), store_.dirtyFields(),
+              store_.state() == ConnectionState::Connected && !store_.busy(), savedNoteShowing_};
+    if (shown_ == now) {
+        return;
+    }
+    shown_ = std::move(now);
     const CardFocusKeeper keeper(*this);
     setTitle(message("configuration"));
     connectHint_->setText(message("connectToConfigure"));
@@ -537,6 +543,7 @@ void ConfigurationPanel::resizeEvent(QResizeEvent* event) {
 void ConfigurationPanel::changeEvent(QEvent* event) {
     Card::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) {
+        shown_.reset();
         refresh();
     }
 }

@@ -105,6 +105,16 @@ private:
     Button* save_ = nullptr;
     QTimer savedNoteTimer_;
     bool savedNoteShowing_ = false;
+    // What the card shows depends on these alone; the store also changes with every reading.
+    struct Shown {
+        std::optional<DeviceConfig> draft;
+        DeviceLimits limits;
+        QList<ConfigField> dirty;
+        bool enabled = false;
+        bool savedNote = false;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    std::optional<Shown> shown_;
     bool stacked_ = false;
     bool arranged_ = false;
 };
