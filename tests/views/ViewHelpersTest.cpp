@@ -1,5 +1,7 @@
 #include "ViewHelpers.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <limits>
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void hexColours();
     void stepDecimals_data();
     void stepDecimals();
+    void mixedColours_data();
+    void mixedColours();
 };
 
 void ViewHelpersTest::clampBounds_data() {
@@ -94,6 +98,41 @@ void ViewHelpersTest::stepDecimals() {
     QFETCH(int, decimals);
 
     QCOMPARE(decimalsForStep(step), decimals);
+}
+
+
+// A mixed colour looks as the tint painted at that share over the ground does.
+void ViewHelpersTest::mixedColours_data() {
+    QTest::addColumn<QColor>("ground");
+    QTest::addColumn<QColor>("tint");
+    QTest::addColumn<double>("share");
+
+    QTest::newRow("none of the tint") << QColor(0x20, 0x20, 0x20) << QColor(0xd1, 0x49, 0x3d) << 0.0;
+    QTest::newRow("all of the tint") << QColor(0x20, 0x20, 0x20) << QColor(0xd1, 0x49, 0x3d) << 1.0;
+    QTest::newRow("a band on the light ground")
+        << QColor(0xff, 0xff, 0xff) << QColor(0x2f, 0x9e, 0x63) << 0.16;
+    QTest::newRow("a zone on the dark ground")
+        << QColor(0x1b, 0x1b, 0x1b) << QColor(0xd8, 0x91, 0x2f) << 0.55;
+}
+
+void ViewHelpersTest::mixedColours() {
+    QFETCH(QColor, ground);
+    QFETCH(QColor, tint);
+    QFETCH(double, share);
+    QImage painted(1, 1, QImage::Format_RGB32);
+    painted.fill(ground);
+    {
+        QPainter painter(&painted);
+        auto see = tint;
+        see.setAlphaF(static_cast<float>(share));
+        painter.fillRect(painted.rect(), see);
+    }
+    const QColor mixed = mixedColour(ground, tint, share);
+    const QColor expected = painted.pixelColor(0, 0);
+    QVERIFY2(std::abs(mixed.red() - expected.red()) <= 1 && std::abs(mixed.green() - expected.green()) <= 1 &&
+                 std::abs(mixed.blue() - expected.blue()) <= 1,
+             qPrintable(mixed.name() + QStringLiteral(" against ") + expected.name()));
+    QCOMPARE(mixed.alpha(), 255);
 }
 
 QTEST_GUILESS_MAIN(ViewHelpersTest)

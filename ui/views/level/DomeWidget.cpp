@@ -1,8 +1,10 @@
 #include "DomeWidget.h"
 
+#include "ViewHelpers.h"
+
 #include <QEvent>
-#include <QPaintEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -14,12 +16,6 @@ constexpr double glowAlpha = 0.45;
 constexpr int litSpotAlpha = 80;
 // Unlit, the spot is a faint sheen on the grey, not a grey smudge.
 constexpr int unlitSpotAlpha = 24;
-
-QColor mixed(const QColor& from, const QColor& to, double share) {
-    const auto mix = [share](float a, float b) { return a + static_cast<float>(share) * (b - a); };
-    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                            mix(from.blueF(), to.blueF()));
-}
 
 } // namespace
 
@@ -37,7 +33,7 @@ DomeWidget::DomeWidget(LiveLevelTiming timing, QWidget* parent)
     fade_.setEndValue(1.0);
     connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double share = value.toDouble();
-        shown_ = share >= 1 ? target_ : mixed(fadeStart_, target_, share);
+        shown_ = share >= 1 ? target_ : mixedColour(fadeStart_, target_, share);
         shownLight_ = fadeStartLight_ + share * (targetLight_ - fadeStartLight_);
         drawn_ = QPixmap();
         update();

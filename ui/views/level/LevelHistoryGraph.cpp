@@ -3,6 +3,7 @@
 #include "LevelRecorder.h"
 #include "LevelTicks.h"
 #include "Messages.h"
+#include "ViewHelpers.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -115,9 +116,9 @@ void LevelHistoryGraph::paintEvent(QPaintEvent*) {
             if (to <= from) {
                 continue;
             }
-            QColor tint(bands[index].second);
-            tint.setAlphaF(static_cast<float>(bandOpacity));
-            painter.fillRect(QRectF(QPointF(0, yOf(to)), QPointF(width(), yOf(from))), tint);
+            painter.fillRect(
+                QRectF(QPointF(0, yOf(to)), QPointF(width(), yOf(from))),
+                mixedColour(palette().color(QPalette::Base), QColor(bands[index].second), bandOpacity));
         }
     }
     painter.setRenderHint(QPainter::Antialiasing);

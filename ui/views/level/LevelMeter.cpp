@@ -1,6 +1,7 @@
 #include "LevelMeter.h"
 
 #include "MessageCatalogue.h"
+#include "ViewHelpers.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -158,9 +159,8 @@ void LevelMeter::paintEvent(QPaintEvent* event) {
     double left = 0;
     const auto zone = [&](double from, double to, const QColor& colour) {
         const double zoneWidth = std::min(std::max(0.0, to - from), width - left);
-        auto tint = colour;
-        tint.setAlphaF(static_cast<float>(zoneOpacity));
-        painter.fillRect(QRectF(left, track.top(), zoneWidth, track.height()), tint);
+        painter.fillRect(QRectF(left, track.top(), zoneWidth, track.height()),
+                         mixedColour(palette().color(QPalette::Base), colour, zoneOpacity));
         left += zoneWidth;
     };
     zone(0, x(threshOrange_), greenZone);

@@ -55,8 +55,7 @@ LiveLevelPanel::LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing, QWidg
     readoutLine_->addWidget(reading_, 0, Qt::AlignBottom);
     readoutLine_->addWidget(unit_, 0, Qt::AlignBottom);
     // Bottom-aligned, the two texts would differ by their descents; this puts them on one baseline.
-    const int descentGap =
-        QFontMetrics(reading_->font()).descent() - QFontMetrics(unit_->font()).descent();
+    const int descentGap = QFontMetrics(reading_->font()).descent() - QFontMetrics(unit_->font()).descent();
     unit_->setContentsMargins(0, 0, 0, std::max(0, descentGap));
     readoutLine_->addWidget(status_);
 

@@ -37,6 +37,12 @@ int decimalsForStep(double step) {
     return std::max(1, static_cast<int>(std::ceil(-std::log10(step) - tolerance)));
 }
 
+QColor mixedColour(const QColor& ground, const QColor& tint, double share) {
+    const auto mix = [share](float from, float to) { return from + static_cast<float>(share) * (to - from); };
+    return QColor::fromRgbF(mix(ground.redF(), tint.redF()), mix(ground.greenF(), tint.greenF()),
+                            mix(ground.blueF(), tint.blueF()));
+}
+
 void setStyleClass(QWidget* widget, const QString& classes) {
     if (widget->property("class").toString() == classes) {
         return;

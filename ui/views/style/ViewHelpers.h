@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringView>
 
@@ -16,6 +17,10 @@ bool isHexColour(QStringView text);
 // Decimals a slider of this step shows: none for a step of 1 or more (or no usable step), else
 // the smallest whole number not below -log10(step), at least one (0.5 -> 1, 0.05 -> 2, 0.01 -> 2).
 int decimalsForStep(double step);
+
+// `tint` laid at `share` (0 to 1) of its strength over `ground`, as one opaque colour: drawing
+// it costs a plain fill, not a blend of every pixel.
+QColor mixedColour(const QColor& ground, const QColor& tint, double share);
 
 // Gives `widget` the style classes the style sheet selects on (`*[class~="banner-error"]`), space
 // separated as in "banner banner-error", and restyles it and its children at once.
