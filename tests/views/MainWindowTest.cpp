@@ -404,7 +404,8 @@ private Q_SLOTS:
     }
 
     // A reading of a quiet room changes the live level card and nothing else: nothing else is
-    // drawn again, and only the labels that show the figures are measured again.
+    // drawn again, not even what lies behind the parts that change, and only the labels that show
+    // the figures are measured again.
     void aReadingRedrawsOnlyTheLiveLevelCard() {
         WindowRig rig(englishSystem);
         int readings = 0;
@@ -442,18 +443,13 @@ private Q_SLOTS:
             }
             return false;
         };
-        // What lies under the card's see-through parts is drawn with them; the well that previews
-        // the flashing colour blinks whatever the reading.
-        const auto under = [&](const QObject* object) {
-            const auto* widget = qobject_cast<const QWidget*>(object);
-            return widget != nullptr && widget->isAncestorOf(live);
-        };
+        // The well that previews the flashing colour blinks whatever the reading.
         const auto* blinking = window->findChild<ColourField*>(QStringLiteral("colourMax"))->well();
         QStringList strays;
         bool liveDrawn = false;
         for (const auto* painted : paints.receivers()) {
             liveDrawn = liveDrawn || within(painted);
-            if (!within(painted) && !under(painted) && painted != blinking) {
+            if (!within(painted) && painted != blinking) {
                 strays << QString::fromLatin1(painted->metaObject()->className()) + u':' +
                               painted->objectName();
             }

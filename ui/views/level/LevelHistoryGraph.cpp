@@ -23,8 +23,6 @@ LevelHistoryGraph::LevelHistoryGraph(const LevelRecorder& recorder, QWidget* par
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    // Everything is painted; nothing behind it shows through.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&recorder, &LevelRecorder::recorded, this, [this] {
         rebuild();
         update();
@@ -221,6 +219,16 @@ void LevelHistoryGraph::keyPressEvent(QKeyEvent* event) {
     }
     const auto& sample = points_[*next].sample;
     pick(next, QPoint(static_cast<int>(xOf(sample.at)), static_cast<int>(yOf(sample.dba))));
+}
+
+bool LevelHistoryGraph::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        // Everything is painted; nothing behind it shows through, so a reading redraws the graph
+        // alone. Style sheets clear this each time they polish the widget.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
 }
 
 void LevelHistoryGraph::changeEvent(QEvent* event) {

@@ -71,6 +71,7 @@ LevelHistoryView::LevelHistoryView(DeviceStore& store, LevelRecorder& recorder, 
     // They change with every reading, most often without needing another line.
     auto& figuresLabel = figures_->label();
     figuresLabel.setObjectName(QStringLiteral("levelFigures"));
+    figures_->setSurface(QPalette::AlternateBase);
     figuresLabel.setWordWrap(true);
     setStyleClass(&figuresLabel, QStringLiteral("small muted"));
     status_->setObjectName(QStringLiteral("levelHistoryStatus"));

@@ -40,6 +40,7 @@ LiveLevelPanel::LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing, QWidg
     setObjectName(QStringLiteral("liveLevelPanel"));
     // It changes with every reading, and the space it needs hardly ever.
     reading_->label().setObjectName(QStringLiteral("liveReading"));
+    reading_->setSurface(QPalette::AlternateBase);
     status_->setObjectName(QStringLiteral("liveStatus"));
     unit_->setTextFormat(Qt::PlainText);
     status_->setTextFormat(Qt::PlainText);

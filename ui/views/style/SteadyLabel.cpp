@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 
 namespace quorvane {
 
@@ -19,6 +21,18 @@ QString SteadyLabel::text() const {
 
 void SteadyLabel::setText(const QString& text) {
     label_->setText(text);
+}
+
+void SteadyLabel::setSurface(QPalette::ColorRole surface) {
+    surface_ = surface;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    update();
+}
+
+void SteadyLabel::paintEvent(QPaintEvent* event) {
+    if (surface_) {
+        QPainter(this).fillRect(event->rect(), palette().color(*surface_));
+    }
 }
 
 QSize SteadyLabel::sizeHint() const {
@@ -56,15 +70,21 @@ bool SteadyLabel::event(QEvent* event) {
         }
         return true;
     }
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::Polish) {
+    const bool handled = QWidget::event(event);
+    const auto type = event->type();
+    if (type == QEvent::FontChange || type == QEvent::Polish) {
         // Under a style sheet a child does not inherit a font set on its parent.
         label_->setFont(font());
     }
-    if (event->type() == QEvent::Show) {
+    if (type == QEvent::Polish || type == QEvent::StyleChange) {
+        // Style sheets clear this each time they polish the widget.
+        setAttribute(Qt::WA_OpaquePaintEvent, surface_.has_value());
+    }
+    if (type == QEvent::Show) {
         // Hidden, the label's requests do not reach this; whoever shows it lays it out afresh.
         needs_ = measure();
     }
-    return QWidget::event(event);
+    return handled;
 }
 
 void SteadyLabel::resizeEvent(QResizeEvent* event) {

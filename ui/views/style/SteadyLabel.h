@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPalette>
 #include <QSize>
 #include <QSizePolicy>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 
@@ -21,6 +24,9 @@ public:
     QLabel& label() const { return *label_; }
     QString text() const;
     void setText(const QString& text);
+    // Fills the label's place with this colour of the palette, the surface it lies on, so that a
+    // new text redraws the label alone and not everything behind it.
+    void setSurface(QPalette::ColorRole surface);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,6 +35,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -44,6 +51,7 @@ private:
 
     QLabel* label_;
     Needs needs_;
+    std::optional<QPalette::ColorRole> surface_;
 };
 
 } // namespace quorvane
