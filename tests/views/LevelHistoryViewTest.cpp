@@ -66,8 +66,8 @@ private Q_SLOTS:
     void theFiguresFollowTheReadingsAsText_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("leqWord");
-        QTest::newRow("English") << QStringLiteral("en-GB") << QStringLiteral("Leq ");
-        QTest::newRow("French") << QStringLiteral("fr-FR") << QStringLiteral("Leq ");
+        QTest::newRow("English") << QStringLiteral("en-GB") << QStringLiteral("Leq\u00a0");
+        QTest::newRow("French") << QStringLiteral("fr-FR") << QStringLiteral("Leq\u00a0");
     }
     void theFiguresFollowTheReadingsAsText() {
         QFETCH(QString, language);
@@ -80,7 +80,8 @@ private Q_SLOTS:
         QVERIFY(history.connect());
         QTRY_VERIFY_WITH_TIMEOUT(history.history().figures().readings >= 3, patience);
 
-        // The text says what the figures are, in the window's language and number form.
+        // The text says what the figures are, in the window's language and number form, each figure
+        // kept on one line.
         const auto& figures = history.history().figures();
         const auto leq = history.view->locale().toString(*figures.leq, 'f', 1);
         QTRY_VERIFY_WITH_TIMEOUT(history.view->figuresLine()->text().startsWith(leqWord + leq), patience);

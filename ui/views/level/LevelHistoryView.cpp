@@ -130,6 +130,10 @@ QString LevelHistoryView::figuresText(const LevelFigures& figures) const {
                          {{u"zone", message(levelLabelKey(zone))},
                           {u"percent", where.toString(std::round(figures.share(zone) * 100), 'f', 0)}});
     }
+    // A line may break between the figures, never inside one.
+    for (auto& part : parts) {
+        part.replace(u' ', QChar::Nbsp);
+    }
     return parts.join(QStringLiteral(" · "));
 }
 
