@@ -168,7 +168,8 @@ private Q_SLOTS:
         QFETCH(int, width);
         WindowRig rig({.preferredLanguages = {language}, .prefersLight = theme == u"light"});
         HistoryWindow history(rig);
-        history.window->resize(width + 220, 800);
+        // The window as wide as the row says: at 700 pixels the card takes its narrow layout.
+        history.window->resize(width, 800);
         QVERIFY(history.connect());
         QTRY_VERIFY_WITH_TIMEOUT(history.history().size() >= 20, patience);
         QVERIFY(QTest::qWaitForWindowExposed(history.window.get()));
