@@ -1,8 +1,9 @@
 // Times the upload of the built-in firmware image to quorvane-sim over a pseudo-terminal, side by side
 // in one run: through the configurator's own path (DeviceChannel and the firmware commands over
 // NativeSerialTransport and SerialBridge) and through a bare blocking write/read loop making the
-// same exchanges, once writing each line whole and once in the bridge's 64-byte pieces. Prints
-// the median of each and their ratios.
+// same exchanges, writing each line whole. The ratio of the two (channel / whole-line loop) is the
+// headline, printed first; its goal is at most 1.1. A third column, the bare loop writing in
+// 64-byte pieces, is for comparison only and not the floor: pieces are a cost of the writer.
 //
 //     upload_bench [repetitions] [path to quorvane-sim]
 
@@ -12,7 +13,6 @@
 #include "FirmwareCommands.h"
 #include "NativeSerialTransport.h"
 #include "SerialBridge.h"
-#include "SerialPortWorker.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -42,6 +42,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto patience = 10s;
+// The channel's upload may take at most this many times the whole-line loop's.
+constexpr double goalRatio = 1.1;
+// The piece size of the third column: a USB full-speed packet, which a writer might cut lines to.
+constexpr qsizetype smallPieceBytes = 64;
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -232,32 +236,35 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
         if (!viaBareLoop || !co_await simulatorSawTheClientLeave()) {
             co_return 1;
         }
-        const auto viaBareLoopInPieces = timeBareUpload(simulator, lines, SerialPortWorker::writePieceBytes);
+        const auto viaBareLoopInPieces = timeBareUpload(simulator, lines, smallPieceBytes);
         if (!viaBareLoopInPieces || !co_await simulatorSawTheClientLeave()) {
             co_return 1;
         }
         channelTimes.push_back(*viaChannel);
         bareTimes.push_back(*viaBareLoop);
         bareInPiecesTimes.push_back(*viaBareLoopInPieces);
-        std::printf("round %d: channel %.1f ms, bare loop %.1f ms, bare loop in pieces %.1f ms\n", round + 1,
-                    *viaChannel, *viaBareLoop, *viaBareLoopInPieces);
+        std::printf("round %d: channel %.1f ms, whole-line loop %.1f ms, loop in %lld-byte pieces %.1f ms\n",
+                    round + 1, *viaChannel, *viaBareLoop, static_cast<long long>(smallPieceBytes),
+                    *viaBareLoopInPieces);
     }
     const double channelMedian = median(channelTimes);
     const double bareMedian = median(bareTimes);
     const double bareInPiecesMedian = median(bareInPiecesTimes);
     const double channelBest = *std::min_element(channelTimes.begin(), channelTimes.end());
     const double bareBest = *std::min_element(bareTimes.begin(), bareTimes.end());
-    std::printf("%zu exchanges per upload (fw begin, %zu x fw data, fw end), %d rounds\n", lines.size(),
+    const double ratio = channelMedian / bareMedian;
+    std::printf("\nUPLOAD: channel / whole-line loop = %.2f (goal <= %.2f: %s)\n", ratio, goalRatio,
+                ratio <= goalRatio ? "met" : "not met");
+    std::printf("  medians: channel %.1f ms, whole-line loop %.1f ms; best rounds: %.1f / %.1f ms = %.2f\n",
+                channelMedian, bareMedian, channelBest, bareBest, channelBest / bareBest);
+    std::printf("  %zu exchanges per upload (fw begin, %zu x fw data, fw end), %d rounds\n", lines.size(),
                 lines.size() - 2, repetitions);
-    std::printf("median channel upload: %.1f ms\n", channelMedian);
-    std::printf("median bare loop:      %.1f ms (whole lines in one write each)\n", bareMedian);
-    std::printf("ratio of the medians: %.2f (of the best rounds: %.1f / %.1f ms = %.2f)\n",
-                channelMedian / bareMedian, channelBest, bareBest, channelBest / bareBest);
-    // The bridge must write in pieces of at most 64 bytes; this shows what that costs by itself.
-    std::printf(
-        "median bare loop writing %lld-byte pieces as the bridge does: %.1f ms (channel / it = %.2f)\n",
-        static_cast<long long>(SerialPortWorker::writePieceBytes), bareInPiecesMedian,
-        channelMedian / bareInPiecesMedian);
+    // Writing in small pieces costs a system call per piece and wakes the reader per piece: a
+    // cost of the writer, so this loop is no floor to measure against.
+    std::printf("  for comparison only, not the floor: the loop writing %lld-byte pieces, median %.1f ms "
+                "(channel / it = %.2f)\n",
+                static_cast<long long>(smallPieceBytes), bareInPiecesMedian,
+                channelMedian / bareInPiecesMedian);
     co_return 0;
 }
 
