@@ -27,9 +27,9 @@ namespace {
 // Hands the bytes straight to the open descriptor (which Qt opened non-blocking), as much at once
 // as the system takes. Going through QSerialPort's buffer and waitForBytesWritten costs an
 // event-dispatch round per call; writing in small pieces costs a system call per piece and wakes
-// the reader at the far end once per piece, which together doubled the time of a firmware upload.
-// The time-out rule needs neither: each wait for room is bounded, so a port that takes nothing
-// for that long fails the write however long the text is.
+// the reader at the far end once per piece (22 times for one firmware chunk). The time-out rule
+// needs neither: each wait for room is bounded, so a port that takes nothing for that long fails
+// the write however long the text is.
 void writeAll(QSerialPort& port, QByteArrayView bytes) {
     const int descriptor = static_cast<int>(port.handle());
     while (!bytes.isEmpty()) {
