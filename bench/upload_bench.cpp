@@ -32,6 +32,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,6 +51,21 @@ constexpr qsizetype smallPieceBytes = 64;
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
+
+// The times this process (every thread of it, not quorvane-sim) has waited for something so far.
+// Less at the mercy of other load than the wall clock: each is a hand-over between threads or
+// processes that an exchange needed.
+long waitsSoFar() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// One timed upload: its wall time and how often this process waited meanwhile.
+struct Timing {
+    double ms = 0;
+    long waits = 0;
+};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -162,19 +178,20 @@ private:
     int fd_ = -1;
 };
 
-QCoro::Task<std::optional<double>> timeChannelUpload(SerialBridge& bridge, Simulator& simulator,
+QCoro::Task<std::optional<Timing>> timeChannelUpload(SerialBridge& bridge, Simulator& simulator,
                                                      FirmwareImage image) {
     NativeSerialTransport transport(bridge);
     auto opened = transport.open(simulator.linkPath());
     co_await opened;
     auto channel = std::make_shared<DeviceChannel>(transport);
     co_await channel->sync();
-    std::optional<double> elapsed;
+    std::optional<Timing> elapsed;
     try {
+        const long waitsBefore = waitsSoFar();
         const auto start = Clock::now();
         auto upload = uploadFirmware(channel, image);
         co_await upload;
-        elapsed = milliseconds(Clock::now() - start);
+        elapsed = Timing{milliseconds(Clock::now() - start), waitsSoFar() - waitsBefore};
     } catch (const Error& error) {
         std::fprintf(stderr, "channel upload failed: %s\n", error.what());
     }
@@ -183,13 +200,14 @@ QCoro::Task<std::optional<double>> timeChannelUpload(SerialBridge& bridge, Simul
     co_return elapsed;
 }
 
-std::optional<double> timeBareUpload(const Simulator& simulator, const std::vector<QByteArray>& lines,
+std::optional<Timing> timeBareUpload(const Simulator& simulator, const std::vector<QByteArray>& lines,
                                      qsizetype pieceBytes) {
     BareClient client(simulator.linkPath());
     if (!client.isOpen() || !client.exchange(QByteArray(), pieceBytes)) {
         std::fprintf(stderr, "bare client could not reach the simulator\n");
         return std::nullopt;
     }
+    const long waitsBefore = waitsSoFar();
     const auto start = Clock::now();
     for (const auto& line : lines) {
         if (!client.exchange(line, pieceBytes)) {
@@ -197,7 +215,7 @@ std::optional<double> timeBareUpload(const Simulator& simulator, const std::vect
             return std::nullopt;
         }
     }
-    return milliseconds(Clock::now() - start);
+    return Timing{milliseconds(Clock::now() - start), waitsSoFar() - waitsBefore};
 }
 
 QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
@@ -218,6 +236,8 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
     std::vector<double> channelTimes;
     std::vector<double> bareTimes;
     std::vector<double> bareInPiecesTimes;
+    std::vector<double> channelWaits;
+    std::vector<double> bareWaits;
     qsizetype departures = 0;
     const auto simulatorSawTheClientLeave = [&]() -> QCoro::Task<bool> {
         auto left = waitUntil([&] { return simulator.departures() > departures; });
@@ -240,12 +260,14 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
         if (!viaBareLoopInPieces || !co_await simulatorSawTheClientLeave()) {
             co_return 1;
         }
-        channelTimes.push_back(*viaChannel);
-        bareTimes.push_back(*viaBareLoop);
-        bareInPiecesTimes.push_back(*viaBareLoopInPieces);
+        channelTimes.push_back(viaChannel->ms);
+        bareTimes.push_back(viaBareLoop->ms);
+        bareInPiecesTimes.push_back(viaBareLoopInPieces->ms);
+        channelWaits.push_back(static_cast<double>(viaChannel->waits));
+        bareWaits.push_back(static_cast<double>(viaBareLoop->waits));
         std::printf("round %d: channel %.1f ms, whole-line loop %.1f ms, loop in %lld-byte pieces %.1f ms\n",
-                    round + 1, *viaChannel, *viaBareLoop, static_cast<long long>(smallPieceBytes),
-                    *viaBareLoopInPieces);
+                    round + 1, viaChannel->ms, viaBareLoop->ms, static_cast<long long>(smallPieceBytes),
+                    viaBareLoopInPieces->ms);
     }
     const double channelMedian = median(channelTimes);
     const double bareMedian = median(bareTimes);
@@ -259,6 +281,9 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
                 channelMedian, bareMedian, channelBest, bareBest, channelBest / bareBest);
     std::printf("  %zu exchanges per upload (fw begin, %zu x fw data, fw end), %d rounds\n", lines.size(),
                 lines.size() - 2, repetitions);
+    const auto exchanges = static_cast<double>(lines.size());
+    std::printf("  waits of this process per exchange (median): channel %.2f, whole-line loop %.2f\n",
+                median(channelWaits) / exchanges, median(bareWaits) / exchanges);
     // Writing in small pieces costs a system call per piece and wakes the reader per piece: a
     // cost of the writer, so this loop is no floor to measure against.
     std::printf("  for comparison only, not the floor: the loop writing %lld-byte pieces, median %.1f ms "
