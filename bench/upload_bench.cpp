@@ -1,8 +1,9 @@
 // Times the upload of the built-in firmware image to quorvane-sim over a pseudo-terminal, side by side
 // in one run: through the configurator's own path (DeviceChannel and the firmware commands over
 // NativeSerialTransport and SerialBridge) and through a bare blocking write/read loop making the
-// same exchanges, once writing each line whole and once in the bridge's 64-byte pieces. Prints
-// the median of each and their ratios.
+// same exchanges, writing each line whole. The ratio of the two (channel / whole-line loop) is the
+// headline, printed first; its goal is at most 1.1. A third column, the bare loop writing in
+// 64-byte pieces, is for comparison only and not the floor: pieces are a cost of the writer.
 //
 //     upload_bench [repetitions] [path to quorvane-sim]
 
@@ -12,7 +13,6 @@
 #include "FirmwareCommands.h"
 #include "NativeSerialTransport.h"
 #include "SerialBridge.h"
-#include "SerialPortWorker.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -32,6 +32,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -42,10 +43,29 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto patience = 10s;
+// The channel's upload may take at most this many times the whole-line loop's.
+constexpr double goalRatio = 1.1;
+// The piece size of the third column: a USB full-speed packet, which a writer might cut lines to.
+constexpr qsizetype smallPieceBytes = 64;
 
 double milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
+
+// The times this process (every thread of it, not quorvane-sim) has waited for something so far.
+// Less at the mercy of other load than the wall clock: each is a hand-over between threads or
+// processes that an exchange needed.
+long waitsSoFar() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// One timed upload: its wall time and how often this process waited meanwhile.
+struct Timing {
+    double ms = 0;
+    long waits = 0;
+};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -158,19 +178,20 @@ private:
     int fd_ = -1;
 };
 
-QCoro::Task<std::optional<double>> timeChannelUpload(SerialBridge& bridge, Simulator& simulator,
+QCoro::Task<std::optional<Timing>> timeChannelUpload(SerialBridge& bridge, Simulator& simulator,
                                                      FirmwareImage image) {
     NativeSerialTransport transport(bridge);
     auto opened = transport.open(simulator.linkPath());
     co_await opened;
     auto channel = std::make_shared<DeviceChannel>(transport);
     co_await channel->sync();
-    std::optional<double> elapsed;
+    std::optional<Timing> elapsed;
     try {
+        const long waitsBefore = waitsSoFar();
         const auto start = Clock::now();
         auto upload = uploadFirmware(channel, image);
         co_await upload;
-        elapsed = milliseconds(Clock::now() - start);
+        elapsed = Timing{milliseconds(Clock::now() - start), waitsSoFar() - waitsBefore};
     } catch (const Error& error) {
         std::fprintf(stderr, "channel upload failed: %s\n", error.what());
     }
@@ -179,13 +200,14 @@ QCoro::Task<std::optional<double>> timeChannelUpload(SerialBridge& bridge, Simul
     co_return elapsed;
 }
 
-std::optional<double> timeBareUpload(const Simulator& simulator, const std::vector<QByteArray>& lines,
+std::optional<Timing> timeBareUpload(const Simulator& simulator, const std::vector<QByteArray>& lines,
                                      qsizetype pieceBytes) {
     BareClient client(simulator.linkPath());
     if (!client.isOpen() || !client.exchange(QByteArray(), pieceBytes)) {
         std::fprintf(stderr, "bare client could not reach the simulator\n");
         return std::nullopt;
     }
+    const long waitsBefore = waitsSoFar();
     const auto start = Clock::now();
     for (const auto& line : lines) {
         if (!client.exchange(line, pieceBytes)) {
@@ -193,7 +215,7 @@ std::optional<double> timeBareUpload(const Simulator& simulator, const std::vect
             return std::nullopt;
         }
     }
-    return milliseconds(Clock::now() - start);
+    return Timing{milliseconds(Clock::now() - start), waitsSoFar() - waitsBefore};
 }
 
 QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
@@ -214,6 +236,8 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
     std::vector<double> channelTimes;
     std::vector<double> bareTimes;
     std::vector<double> bareInPiecesTimes;
+    std::vector<double> channelWaits;
+    std::vector<double> bareWaits;
     qsizetype departures = 0;
     const auto simulatorSawTheClientLeave = [&]() -> QCoro::Task<bool> {
         auto left = waitUntil([&] { return simulator.departures() > departures; });
@@ -232,32 +256,40 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
         if (!viaBareLoop || !co_await simulatorSawTheClientLeave()) {
             co_return 1;
         }
-        const auto viaBareLoopInPieces = timeBareUpload(simulator, lines, SerialPortWorker::writePieceBytes);
+        const auto viaBareLoopInPieces = timeBareUpload(simulator, lines, smallPieceBytes);
         if (!viaBareLoopInPieces || !co_await simulatorSawTheClientLeave()) {
             co_return 1;
         }
-        channelTimes.push_back(*viaChannel);
-        bareTimes.push_back(*viaBareLoop);
-        bareInPiecesTimes.push_back(*viaBareLoopInPieces);
-        std::printf("round %d: channel %.1f ms, bare loop %.1f ms, bare loop in pieces %.1f ms\n", round + 1,
-                    *viaChannel, *viaBareLoop, *viaBareLoopInPieces);
+        channelTimes.push_back(viaChannel->ms);
+        bareTimes.push_back(viaBareLoop->ms);
+        bareInPiecesTimes.push_back(viaBareLoopInPieces->ms);
+        channelWaits.push_back(static_cast<double>(viaChannel->waits));
+        bareWaits.push_back(static_cast<double>(viaBareLoop->waits));
+        std::printf("round %d: channel %.1f ms, whole-line loop %.1f ms, loop in %lld-byte pieces %.1f ms\n",
+                    round + 1, viaChannel->ms, viaBareLoop->ms, static_cast<long long>(smallPieceBytes),
+                    viaBareLoopInPieces->ms);
     }
     const double channelMedian = median(channelTimes);
     const double bareMedian = median(bareTimes);
     const double bareInPiecesMedian = median(bareInPiecesTimes);
     const double channelBest = *std::min_element(channelTimes.begin(), channelTimes.end());
     const double bareBest = *std::min_element(bareTimes.begin(), bareTimes.end());
-    std::printf("%zu exchanges per upload (fw begin, %zu x fw data, fw end), %d rounds\n", lines.size(),
+    const double ratio = channelMedian / bareMedian;
+    std::printf("\nUPLOAD: channel / whole-line loop = %.2f (goal <= %.2f: %s)\n", ratio, goalRatio,
+                ratio <= goalRatio ? "met" : "not met");
+    std::printf("  medians: channel %.1f ms, whole-line loop %.1f ms; best rounds: %.1f / %.1f ms = %.2f\n",
+                channelMedian, bareMedian, channelBest, bareBest, channelBest / bareBest);
+    std::printf("  %zu exchanges per upload (fw begin, %zu x fw data, fw end), %d rounds\n", lines.size(),
                 lines.size() - 2, repetitions);
-    std::printf("median channel upload: %.1f ms\n", channelMedian);
-    std::printf("median bare loop:      %.1f ms (whole lines in one write each)\n", bareMedian);
-    std::printf("ratio of the medians: %.2f (of the best rounds: %.1f / %.1f ms = %.2f)\n",
-                channelMedian / bareMedian, channelBest, bareBest, channelBest / bareBest);
-    // The bridge must write in pieces of at most 64 bytes; this shows what that costs by itself.
-    std::printf(
-        "median bare loop writing %lld-byte pieces as the bridge does: %.1f ms (channel / it = %.2f)\n",
-        static_cast<long long>(SerialPortWorker::writePieceBytes), bareInPiecesMedian,
-        channelMedian / bareInPiecesMedian);
+    const auto exchanges = static_cast<double>(lines.size());
+    std::printf("  waits of this process per exchange (median): channel %.2f, whole-line loop %.2f\n",
+                median(channelWaits) / exchanges, median(bareWaits) / exchanges);
+    // Writing in small pieces costs a system call per piece and wakes the reader per piece: a
+    // cost of the writer, so this loop is no floor to measure against.
+    std::printf("  for comparison only, not the floor: the loop writing %lld-byte pieces, median %.1f ms "
+                "(channel / it = %.2f)\n",
+                static_cast<long long>(smallPieceBytes), bareInPiecesMedian,
+                channelMedian / bareInPiecesMedian);
     co_return 0;
 }
 

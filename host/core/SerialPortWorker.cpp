@@ -24,15 +24,18 @@ namespace {
     throw Error(QStringLiteral("write failed: ") + reason);
 }
 
-// Hands one piece straight to the open descriptor (which Qt opened non-blocking). Going through
-// QSerialPort's buffer and waitForBytesWritten costs an event-dispatch round per piece, which
-// dominated a firmware upload; the bytes and the time-out rule are the same either way.
-void writePiece(QSerialPort& port, QByteArrayView piece) {
+// Hands the bytes straight to the open descriptor (which Qt opened non-blocking), as much at once
+// as the system takes. Going through QSerialPort's buffer and waitForBytesWritten costs an
+// event-dispatch round per call; writing in small pieces costs a system call per piece and wakes
+// the reader at the far end once per piece (22 times for one firmware chunk). The time-out rule
+// needs neither: each wait for room is bounded, so a port that takes nothing for that long fails
+// the write however long the text is.
+void writeAll(QSerialPort& port, QByteArrayView bytes) {
     const int descriptor = static_cast<int>(port.handle());
-    while (!piece.isEmpty()) {
-        const ssize_t written = ::write(descriptor, piece.data(), static_cast<size_t>(piece.size()));
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), static_cast<size_t>(bytes.size()));
         if (written > 0) {
-            piece = piece.sliced(written);
+            bytes = bytes.sliced(written);
             continue;
         }
         if (written < 0 && errno == EINTR) {
@@ -144,11 +147,7 @@ void SerialPortWorker::write(const QString& data) {
         QSerialPort& port = *slot->port;
         const int descriptor = static_cast<int>(port.handle());
         try {
-            const QByteArray bytes = data.toUtf8();
-            for (qsizetype offset = 0; offset < bytes.size(); offset += writePieceBytes) {
-                writePiece(port, QByteArrayView(bytes).sliced(
-                                     offset, std::min(writePieceBytes, bytes.size() - offset)));
-            }
+            writeAll(port, data.toUtf8());
             // Every byte has been handed to the system; wait, within the write time-out, until the
             // driver has sent it too. A drain cut short by the time-out counts as done (the next
             // write's own time-out catches a port that takes nothing); a port that cannot even tell

@@ -24,9 +24,7 @@ public:
     // The most received text handed on that the listeners have not taken yet; beyond it the port
     // is left unread until they catch up, and the device waits.
     static constexpr qsizetype maxUndeliveredChars = 256 * 1024;
-    // Writes go out in pieces of at most this many bytes, ...
-    static constexpr qsizetype writePieceBytes = 64;
-    // ... and a port that takes nothing of a piece for this long fails the write.
+    // A port that takes nothing of a write for this long fails it.
     static constexpr int writeTimeoutMs = 50;
 
     explicit SerialPortWorker(QStringList offeredPorts);
