@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         WindowRig rig({.preferredLanguages = {language}, .prefersLight = theme == u"light"});
         HistoryWindow history(rig);
-        // The window as wide as the row says: at 700 pixels the card takes its narrow layout.
+        // The window as wide as the row says, or as narrow as it can be made.
         history.window->resize(width, 800);
         QVERIFY(history.connect());
         QTRY_VERIFY_WITH_TIMEOUT(history.history().size() >= 20, patience);
