@@ -11,7 +11,8 @@ namespace quorvane {
 
 ColourWell::ColourWell(std::chrono::milliseconds flashPhase, QWidget* parent)
     : QPushButton(parent)
-    , blinker_(flashPhase) {
+    // A preview: it steps with the dome's beat rather than setting one.
+    , blinker_(flashPhase, *this, FlashBlinker::Start::Follows) {
     setFixedSize(wellSize);
     setCursor(Qt::PointingHandCursor);
     new PressOnEnter(*this);

@@ -23,7 +23,7 @@ const QColor DomeWidget::unlitColour(0x24, 0x24, 0x24);
 
 DomeWidget::DomeWidget(LiveLevelTiming timing, QWidget* parent)
     : QWidget(parent)
-    , blinker_(timing.flashPhase)
+    , blinker_(timing.flashPhase, *this, FlashBlinker::Start::Leads)
     , target_(unlitColour)
     , shown_(unlitColour) {
     setFixedSize(sizeHint());

@@ -1,29 +1,46 @@
 #include "FlashBlinker.h"
 
+#include "FlashClock.h"
+
 namespace quorvane {
 
-FlashBlinker::FlashBlinker(std::chrono::milliseconds phase, QObject* parent)
-    : QObject(parent) {
-    timer_.setInterval(phase);
-    // A coarse timer would stretch some phases; the flash should keep an even beat.
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        dimmed_ = !dimmed_;
-        Q_EMIT opacityChanged();
-    });
+FlashBlinker::FlashBlinker(std::chrono::milliseconds phase, QWidget& host, Start start)
+    : phase_(phase)
+    , host_(host)
+    , start_(start) {
+}
+
+FlashBlinker::~FlashBlinker() {
+    // Quietly: the host that would redraw is being destroyed.
+    disconnect(beat_);
+    if (blinking_ && clock_) {
+        clock_->leave();
+    }
+}
+
+double FlashBlinker::opacity() const {
+    return blinking_ && clock_ && clock_->isDimmed() ? dimmedOpacity : 1.0;
 }
 
 void FlashBlinker::setBlinking(bool blinking) {
-    if (blinking == isBlinking()) {
+    if (blinking == blinking_) {
         return;
     }
+    const double before = opacity();
+    blinking_ = blinking;
     if (blinking) {
-        timer_.start();
+        // The host may have moved to another window since it last blinked.
+        clock_ = &FlashClock::of(host_, phase_);
+        beat_ = connect(clock_, &FlashClock::ticked, this, &FlashBlinker::opacityChanged);
+        clock_->join(start_ == Start::Leads);
     } else {
-        timer_.stop();
+        disconnect(beat_);
+        if (clock_) {
+            clock_->leave();
+        }
+        clock_.clear();
     }
-    if (dimmed_) {
-        dimmed_ = false;
+    if (opacity() != before) {
         Q_EMIT opacityChanged();
     }
 }

@@ -1,33 +1,50 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
-#include <QTimer>
+#include <QPointer>
 
 #include <chrono>
 
+class QWidget;
+
 namespace quorvane {
 
+class FlashClock;
+
 // The flashing light's rhythm: full opacity, then a quarter, each for one phase, switching
-// abruptly. One timer, running only while blinking, so an idle window wakes for nothing.
+// abruptly, on the beat of its window's FlashClock, so an idle window wakes for nothing and two
+// flashing things wake it together.
 class FlashBlinker : public QObject {
     Q_OBJECT
 
 public:
     static constexpr double dimmedOpacity = 0.25;
 
-    explicit FlashBlinker(std::chrono::milliseconds phase, QObject* parent = nullptr);
+    // How a start meets the window's beat: leading, it begins with a full phase (and the others
+    // with it); following, it joins the beat where it is.
+    enum class Start { Leads, Follows };
 
-    bool isBlinking() const { return timer_.isActive(); }
-    // Starting begins with the full phase; stopping returns to full opacity.
+    FlashBlinker(std::chrono::milliseconds phase, QWidget& host, Start start);
+    ~FlashBlinker() override;
+    FlashBlinker(const FlashBlinker&) = delete;
+    FlashBlinker& operator=(const FlashBlinker&) = delete;
+
+    bool isBlinking() const { return blinking_; }
+    // Stopping returns to full opacity.
     void setBlinking(bool blinking);
-    double opacity() const { return dimmed_ ? dimmedOpacity : 1.0; }
+    double opacity() const;
 
 Q_SIGNALS:
     void opacityChanged();
 
 private:
-    QTimer timer_;
-    bool dimmed_ = false;
+    const std::chrono::milliseconds phase_;
+    QWidget& host_;
+    const Start start_;
+    bool blinking_ = false;
+    QPointer<FlashClock> clock_;
+    QMetaObject::Connection beat_;
 };
 
 } // namespace quorvane
