@@ -22,13 +22,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             QCoreApplication::instance()->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, &FirstFrameReporter::stamp, Qt::QueuedConnection);
+            // Ahead of whatever else waits for the first frame.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return false;
     }
 
-private:
-    void stamp() {
+protected:
+    void customEvent(QEvent*) override {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
         QFile file(path_);
         if (file.open(QIODevice::WriteOnly)) {
@@ -37,6 +38,7 @@ private:
         deleteLater();
     }
 
+private:
     QString path_;
 };
 
