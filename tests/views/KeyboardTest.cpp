@@ -89,6 +89,10 @@ struct KeyboardRig {
     bool show() {
         window->show();
         if (updates) {
+            // The check starts once the first frame is painted.
+            if (!QTest::qWaitFor([this] { return updates->checks > 0; })) {
+                return false;
+            }
             updates->checkGate.open();
         }
         return QTest::qWaitForWindowActive(window.get());

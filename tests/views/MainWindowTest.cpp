@@ -22,7 +22,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -47,6 +49,30 @@ std::unique_ptr<DeviceStore> simulatedStore(const QTemporaryDir& folder) {
             std::make_unique<QSettings>(folder.filePath(QStringLiteral("mock.ini")), QSettings::IniFormat)),
         quickStoreTiming(), QStringLiteral("/nonexistent/none.qfw"));
 }
+
+// Notes what `probe` answers when the first widget of `window` is painted.
+class FirstPaintProbe : public QObject {
+public:
+    FirstPaintProbe(const QWidget& window, std::function<int()> probe)
+        : window_(window)
+        , probe_(std::move(probe)) {
+        qApp->installEventFilter(this);
+    }
+
+    std::optional<int> atFirstPaint;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!atFirstPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &window_) {
+            atFirstPaint = probe_();
+        }
+        return false;
+    }
+
+private:
+    const QWidget& window_;
+    std::function<int()> probe_;
+};
 
 } // namespace
 
@@ -126,7 +152,7 @@ private Q_SLOTS:
         // The application update is looked for once the window shows, not before.
         QCOMPARE(source->checks, 0);
         window->show();
-        QCOMPARE(source->checks, 1);
+        QTRY_COMPARE(source->checks, 1);
         source->checkGate.open();
         rig.store->setError(QStringLiteral("Port is busy"));
 
@@ -148,6 +174,27 @@ private Q_SLOTS:
             QVERIFY2(topIn(*window, order[index - 1]) < topIn(*window, order[index]),
                      qPrintable(order[index]->objectName()));
         }
+    }
+
+    // The check loads what the first frame does not need, so it starts only once that frame is
+    // painted; later frames start no other.
+    void theUpdateCheckWaitsForTheFirstFrame() {
+        WindowRig rig(englishSystem);
+        const auto source = std::make_shared<FakeAppUpdateSource>();
+        const auto window = rig.makeWindow(source);
+        const FirstPaintProbe probe(*window, [&source] { return source->checks; });
+        window->show();
+        QTRY_VERIFY(probe.atFirstPaint.has_value());
+        QCOMPARE(*probe.atFirstPaint, 0);
+        QTRY_COMPARE(source->checks, 1);
+
+        window->hide();
+        window->show();
+        window->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(source->checks, 1);
+        source->checkGate.open();
+        QTRY_VERIFY(window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"))->isVisible());
     }
 
     void theSimulatedDeviceBannerOnlyWithMock() {
@@ -324,6 +371,7 @@ private Q_SLOTS:
         auto* overlay = new QWidget;
         window->setUpdateOverlay(overlay);
         window->show();
+        QTRY_COMPARE(source->checks, 1);
         source->checkGate.open();
         const auto* update = window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"));
         QTRY_VERIFY(update->isVisible());
