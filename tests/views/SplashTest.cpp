@@ -1,10 +1,13 @@
 #include "Splash.h"
 
-#include <QGuiApplication>
+#include "Style.h"
+
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
@@ -52,6 +55,7 @@ private Q_SLOTS:
     void wordmarkWidth();
     void staysAboveLaterChildren();
     void fadesThenGoes();
+    void nothingUnderItIsPaintedUntilItFades_data();
     void nothingUnderItIsPaintedUntilItFades();
     void theFadeShowsTheWindowThrough();
 };
@@ -145,8 +149,26 @@ void SplashTest::fadesThenGoes() {
     QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
 }
 
+void SplashTest::nothingUnderItIsPaintedUntilItFades_data() {
+    QTest::addColumn<bool>("styled");
+    QTest::newRow("plain") << false;
+    QTest::newRow("the window's style sheet") << true;
+}
+
 // Hidden under an opaque splash, the window's content costs no painting.
 void SplashTest::nothingUnderItIsPaintedUntilItFades() {
+    QFETCH(bool, styled);
+    const auto styleSheet = qApp->styleSheet();
+    const auto palette = QApplication::palette();
+    const auto font = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(styleSheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+    });
+    if (styled) {
+        applyTheme(*qApp, u"dark");
+    }
     QWidget window;
     window.resize(900, 640);
     const auto* content = new Backdrop(&window);

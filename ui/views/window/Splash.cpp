@@ -67,6 +67,15 @@ QRectF Splash::pictureRect() const {
     return {(width() - pictureWidth) / 2, (height() - pictureHeight) / 2, pictureWidth, pictureHeight};
 }
 
+bool Splash::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A style sheet that reaches the splash takes its opaque painting away; it paints every pixel.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
+}
+
 bool Splash::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize) {
