@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AfterFirstFrame.h"
 #include "ApplicationUpdates.h"
 #include "CommandLine.h"
 #include "DesktopIdentity.h"
@@ -61,8 +62,11 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
     // Qt's own texts follow the window's language, from the first frame on.
     QtCatalogue qtTexts;
     qtTexts.follow(session->window().preferences());
-    addPanels(session->window());
-    session->window().show();
+    // The splash covers the whole window in its first frame: the cards are built once that frame
+    // is painted, while it still covers them.
+    auto& window = session->window();
+    afterFirstFrame(window, [&window] { addPanels(window); });
+    window.show();
     return QApplication::exec();
 }
 
