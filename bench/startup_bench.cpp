@@ -4,7 +4,7 @@
 // the resident set of the process once it has settled (/proc/PID/smaps_rollup). Prints the median
 // of each side and their ratios beside the goals, then ends each program with SIGTERM.
 //
-//     startup_bench [rounds, default 11]
+//     startup_bench [rounds, default 11] [configurator, default the one built beside it]
 //
 // Offscreen unless QT_QPA_PLATFORM names a platform; for a real X server:
 //     xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/startup_bench
@@ -275,7 +275,7 @@ std::optional<Start> startOnce(const Program& program, const QTemporaryDir& home
 int main(int argc, char* argv[]) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     Program bare{"bare window", QUORVANE_BARE_WINDOW, {}, {}, {}, {}};
-    Program configurator{"configurator", QUORVANE_CONFIGURATOR, {"--mock"}, {}, {}, {}};
+    Program configurator{"configurator", argc > 2 ? argv[2] : QUORVANE_CONFIGURATOR, {"--mock"}, {}, {}, {}};
     const ClosedPort proxy;
     // A home of its own for each program, kept over the rounds as a user's would be.
     const QTemporaryDir bareHome;
