@@ -1,6 +1,5 @@
 #include "Application.h"
 
-#include "AfterFirstFrame.h"
 #include "ApplicationUpdates.h"
 #include "CommandLine.h"
 #include "DesktopIdentity.h"
@@ -62,11 +61,7 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
     // Qt's own texts follow the window's language, from the first frame on.
     QtCatalogue qtTexts;
     qtTexts.follow(session->window().preferences());
-    // The splash covers the whole window in its first frame: the cards are built once that frame
-    // is painted, while it still covers them.
-    auto& window = session->window();
-    afterFirstFrame(window, [&window] { addPanels(window); });
-    window.show();
+    showWithPanels(session->window());
     return QApplication::exec();
 }
 

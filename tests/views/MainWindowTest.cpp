@@ -4,6 +4,7 @@
 #include "AppUpdateFakeSource.h"
 #include "Banner.h"
 #include "Card.h"
+#include "FirstPaintProbe.h"
 #include "SimulatedDevice.h"
 #include "Style.h"
 #include "TaskOutcome.h"
@@ -22,9 +23,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -49,30 +48,6 @@ std::unique_ptr<DeviceStore> simulatedStore(const QTemporaryDir& folder) {
             std::make_unique<QSettings>(folder.filePath(QStringLiteral("mock.ini")), QSettings::IniFormat)),
         quickStoreTiming(), QStringLiteral("/nonexistent/none.qfw"));
 }
-
-// Notes what `probe` answers when the first widget of `window` is painted.
-class FirstPaintProbe : public QObject {
-public:
-    FirstPaintProbe(const QWidget& window, std::function<int()> probe)
-        : window_(window)
-        , probe_(std::move(probe)) {
-        qApp->installEventFilter(this);
-    }
-
-    std::optional<int> atFirstPaint;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!atFirstPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == &window_) {
-            atFirstPaint = probe_();
-        }
-        return false;
-    }
-
-private:
-    const QWidget& window_;
-    std::function<int()> probe_;
-};
 
 } // namespace
 
@@ -182,7 +157,7 @@ private Q_SLOTS:
         WindowRig rig(englishSystem);
         const auto source = std::make_shared<FakeAppUpdateSource>();
         const auto window = rig.makeWindow(source);
-        const FirstPaintProbe probe(*window, [&source] { return source->checks; });
+        const FirstPaintProbe<int> probe(*window, [&source] { return source->checks; });
         window->show();
         QTRY_VERIFY(probe.atFirstPaint.has_value());
         QCOMPARE(*probe.atFirstPaint, 0);
