@@ -5,6 +5,7 @@
 #include "DesktopIdentity.h"
 #include "DesktopWindow.h"
 #include "Error.h"
+#include "FirstFrameReport.h"
 #include "HostConfig.h"
 #include "PortListJson.h"
 #include "PortListing.h"
@@ -34,6 +35,7 @@ void printDiagnostic(const QString& line) {
 
 int runWindow(int argc, char** argv, const CommandLine& options) {
     QApplication application(argc, argv);
+    reportFirstFrame(application);
     describeApplication();
     applyDesktopIdentity();
     if (!registerFonts()) {
@@ -59,8 +61,7 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
     // Qt's own texts follow the window's language, from the first frame on.
     QtCatalogue qtTexts;
     qtTexts.follow(session->window().preferences());
-    addPanels(session->window());
-    session->window().show();
+    showWithPanels(session->window());
     return QApplication::exec();
 }
 

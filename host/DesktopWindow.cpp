@@ -1,5 +1,6 @@
 #include "DesktopWindow.h"
 
+#include "AfterFirstFrame.h"
 #include "DesktopTransport.h"
 #include "DeviceStore.h"
 #include "StandardCards.h"
@@ -20,6 +21,11 @@ MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<A
 
 void addPanels(MainWindow& window) {
     addStandardCards(window);
+}
+
+void showWithPanels(MainWindow& window) {
+    afterFirstFrame(window, [&window] { addPanels(window); });
+    window.show();
 }
 
 } // namespace quorvane::host

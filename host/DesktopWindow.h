@@ -20,4 +20,8 @@ MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<A
 // Puts the four cards and the firmware update overlay, all drawn from the window's store, in place.
 void addPanels(MainWindow& window);
 
+// Shows the window as the program opens it: its first frame is the splash alone, and the panels
+// are put in place once that frame is painted, while the splash still covers them.
+void showWithPanels(MainWindow& window);
+
 } // namespace quorvane::host

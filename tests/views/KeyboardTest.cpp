@@ -89,6 +89,10 @@ struct KeyboardRig {
     bool show() {
         window->show();
         if (updates) {
+            // The check starts once the first frame is painted.
+            if (!QTest::qWaitFor([this] { return updates->checks > 0; })) {
+                return false;
+            }
             updates->checkGate.open();
         }
         return QTest::qWaitForWindowActive(window.get());
@@ -142,6 +146,18 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(focused, key, modifiers);
 }
 
+// Whether `widget` shows in its window, at least in part, once every widget it lies in has
+// clipped it: the page scrolled to it. The splash over the whole window is not counted; it paints
+// opaquely, so Qt counts nothing under it as visible.
+bool showsInItsWindow(const QWidget* widget) {
+    QRect shown = widget->rect();
+    for (const QWidget* inner = widget; !inner->isWindow() && !shown.isEmpty();
+         inner = inner->parentWidget()) {
+        shown = shown.translated(inner->pos()) & inner->parentWidget()->rect();
+    }
+    return !shown.isEmpty();
+}
+
 // The stops from `start` on, pressing `key` until the keyboard is back at `start` (at most
 // `limit` presses); each stop must show on screen, at least in part.
 QStringList walk(QWidget* start, Qt::KeyboardModifiers modifiers, int limit = 60) {
@@ -152,7 +168,8 @@ QStringList walk(QWidget* start, Qt::KeyboardModifiers modifiers, int limit = 60
         if (!focused || (step > 0 && focused == start)) {
             break;
         }
-        stops << (focused->visibleRegion().isEmpty() ? QStringLiteral("(hidden) ") : QString()) +
+        stops << (focused->isVisible() && showsInItsWindow(focused) ? QString()
+                                                                    : QStringLiteral("(hidden) ")) +
                      stopName(focused);
         QTest::keyClick(focused, Qt::Key_Tab, modifiers);
         // Qt scrolls the page to the new stop when the keyboard arrives there.

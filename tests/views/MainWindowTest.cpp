@@ -7,6 +7,7 @@
 #include "ColourField.h"
 #include "ColourWell.h"
 #include "EventCounter.h"
+#include "FirstPaintProbe.h"
 #include "SimulatedDevice.h"
 #include "StandardCards.h"
 #include "SteadyLabel.h"
@@ -131,7 +132,7 @@ private Q_SLOTS:
         // The application update is looked for once the window shows, not before.
         QCOMPARE(source->checks, 0);
         window->show();
-        QCOMPARE(source->checks, 1);
+        QTRY_COMPARE(source->checks, 1);
         source->checkGate.open();
         rig.store->setError(QStringLiteral("Port is busy"));
 
@@ -153,6 +154,27 @@ private Q_SLOTS:
             QVERIFY2(topIn(*window, order[index - 1]) < topIn(*window, order[index]),
                      qPrintable(order[index]->objectName()));
         }
+    }
+
+    // The check loads what the first frame does not need, so it starts only once that frame is
+    // painted; later frames start no other.
+    void theUpdateCheckWaitsForTheFirstFrame() {
+        WindowRig rig(englishSystem);
+        const auto source = std::make_shared<FakeAppUpdateSource>();
+        const auto window = rig.makeWindow(source);
+        const FirstPaintProbe<int> probe(*window, [&source] { return source->checks; });
+        window->show();
+        QTRY_VERIFY(probe.atFirstPaint.has_value());
+        QCOMPARE(*probe.atFirstPaint, 0);
+        QTRY_COMPARE(source->checks, 1);
+
+        window->hide();
+        window->show();
+        window->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(source->checks, 1);
+        source->checkGate.open();
+        QTRY_VERIFY(window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"))->isVisible());
     }
 
     void theSimulatedDeviceBannerOnlyWithMock() {
@@ -329,6 +351,7 @@ private Q_SLOTS:
         auto* overlay = new QWidget;
         window->setUpdateOverlay(overlay);
         window->show();
+        QTRY_COMPARE(source->checks, 1);
         source->checkGate.open();
         const auto* update = window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"));
         QTRY_VERIFY(update->isVisible());

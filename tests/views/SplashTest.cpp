@@ -1,13 +1,49 @@
 #include "Splash.h"
 
+#include "Style.h"
+
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 using namespace quorvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QColor backdropColour(0xff, 0x00, 0x00);
+
+// The window's content under the splash: one colour, and a count of its paints.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QWidget* window)
+        : QWidget(window) {
+        setGeometry(window->rect());
+    }
+
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), backdropColour);
+    }
+};
+
+// The colour the platform was handed at `point` of `window`.
+QColor onScreen(const QWidget& window, QPoint point) {
+    return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage().pixelColor(point);
+}
+
+} // namespace
 
 class SplashTest : public QObject {
     Q_OBJECT
@@ -19,6 +55,9 @@ private Q_SLOTS:
     void wordmarkWidth();
     void staysAboveLaterChildren();
     void fadesThenGoes();
+    void nothingUnderItIsPaintedUntilItFades_data();
+    void nothingUnderItIsPaintedUntilItFades();
+    void theFadeShowsTheWindowThrough();
 };
 
 void SplashTest::coversTheWindowWithTheThemesBackground_data() {
@@ -108,6 +147,54 @@ void SplashTest::fadesThenGoes() {
         QCOMPARE(window.childAt(450, 320), nullptr);
     }
     QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 10000);
+}
+
+void SplashTest::nothingUnderItIsPaintedUntilItFades_data() {
+    QTest::addColumn<bool>("styled");
+    QTest::newRow("plain") << false;
+    QTest::newRow("the window's style sheet") << true;
+}
+
+// Hidden under an opaque splash, the window's content costs no painting.
+void SplashTest::nothingUnderItIsPaintedUntilItFades() {
+    QFETCH(bool, styled);
+    const auto styleSheet = qApp->styleSheet();
+    const auto palette = QApplication::palette();
+    const auto font = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(styleSheet);
+        QApplication::setPalette(palette);
+        QApplication::setFont(font);
+    });
+    if (styled) {
+        applyTheme(*qApp, u"dark");
+    }
+    QWidget window;
+    window.resize(900, 640);
+    const auto* content = new Backdrop(&window);
+    new Splash(&window, QStringLiteral("dark"), {.fadeStart = 1h});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.update();
+    QTRY_COMPARE(onScreen(window, {2, 2}), QColor(0x12, 0x12, 0x12));
+    QCOMPARE(content->paints, 0);
+}
+
+// As it fades, what it covered shows through it, then stays.
+void SplashTest::theFadeShowsTheWindowThrough() {
+    QWidget window;
+    window.resize(900, 640);
+    const auto* content = new Backdrop(&window);
+    const QPointer<Splash> splash =
+        new Splash(&window, QStringLiteral("dark"), {.fadeStart = 0ms, .fadeDuration = 20s});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(splash->isFading());
+    // Part way: the splash's colour over the content's, neither alone.
+    QTRY_VERIFY_WITH_TIMEOUT(onScreen(window, {2, 2}).red() > 0x20, 10000);
+    QVERIFY(splash);
+    QVERIFY(onScreen(window, {2, 2}) != backdropColour);
+    QVERIFY(content->paints > 0);
 }
 
 QTEST_MAIN(SplashTest)

@@ -9,7 +9,7 @@
 
 namespace quorvane {
 
-// The application-update offer of one window: checked once when the window is first shown,
+// The application-update offer of one window: checked once after the window first painted,
 // installed on request, or dismissed until the next start. Results that arrive after this object
 // is gone are dropped.
 class AppUpdateState : public QObject {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QResource>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -61,8 +62,14 @@ QString bannerRules(const QString& kind, const QColor& colour) {
 bool registerFonts() {
     bool allAdded = true;
     for (const auto* face : {"Regular", "Medium", "Bold"}) {
-        const auto id = QFontDatabase::addApplicationFont(
-            QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(face)));
+        // Handed over where the program holds them: read by path, each face would be copied to
+        // the heap once when added and again whenever it is loaded.
+        const QResource resource(QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(face)));
+        const auto data = resource.compressionAlgorithm() == QResource::NoCompression
+                              ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                        static_cast<qsizetype>(resource.size()))
+                              : resource.uncompressedData();
+        const auto id = QFontDatabase::addApplicationFontFromData(data);
         allAdded = allAdded && id >= 0;
     }
     return allAdded;

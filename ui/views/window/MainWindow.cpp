@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AfterFirstFrame.h"
 #include "AppUpdateBanner.h"
 #include "AppUpdateState.h"
 #include "Banner.h"
@@ -290,7 +291,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!firstShown_) {
         firstShown_ = true;
-        appUpdate_->checkOnce();
+        // The check loads the network and TLS libraries; the first frame does not wait for them.
+        afterFirstFrame(*this, [this] { appUpdate_->checkOnce(); });
     }
 }
 

@@ -44,7 +44,8 @@ struct MainWindowParts {
 // while a firmware update blocks the window), the top bar, the application-update banner, the
 // simulated-device banner, the error banner and the main column with the four cards, which
 // scrolls under the top bar. The preferences are applied before the first frame and follow the
-// toggles live; a close while a colour is held waits for the store to release it first.
+// toggles live; the application update is looked for once the first frame has been painted; a
+// close while a colour is held waits for the store to release it first.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 

@@ -30,9 +30,9 @@ Splash::Splash(QWidget* window, const QString& theme, SplashTiming timing)
     , picture_(new QSvgRenderer(pictureFor(theme), this))
     , opacity_(new QGraphicsOpacityEffect(this)) {
     setObjectName(QStringLiteral("splash"));
+    // Opaque until it fades: nothing under it is painted while it covers the window.
     setAttribute(Qt::WA_OpaquePaintEvent);
     opacity_->setOpacity(1.0);
-    setGraphicsEffect(opacity_);
     // Decoration only: nothing to read out.
     setAccessibleName(QString());
     setGeometry(window->rect());
@@ -67,6 +67,15 @@ QRectF Splash::pictureRect() const {
     return {(width() - pictureWidth) / 2, (height() - pictureHeight) / 2, pictureWidth, pictureHeight};
 }
 
+bool Splash::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A style sheet that reaches the splash takes its opaque painting away; it paints every pixel.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    return handled;
+}
+
 bool Splash::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize) {
@@ -88,6 +97,7 @@ void Splash::paintEvent(QPaintEvent*) {
 
 void Splash::startFading(std::chrono::milliseconds duration) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGraphicsEffect(opacity_);
     auto* fade = new QPropertyAnimation(opacity_, "opacity", this);
     fade->setDuration(static_cast<int>(duration.count()));
     fade->setStartValue(1.0);

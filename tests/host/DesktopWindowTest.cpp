@@ -1,0 +1,42 @@
+#include "DesktopWindow.h"
+
+#include "FirstPaintProbe.h"
+#include "LiveLevelPanel.h"
+#include "UpdateOverlay.h"
+#include "WindowSession.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+class DesktopWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // The program's first frame is the splash alone; the panels it covers are built after it.
+    void thePanelsFollowTheFirstFrame() {
+        const QTemporaryDir folder;
+        QSettings geometry(folder.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat);
+        host::WindowSession session(geometry, host::desktopWindowParts({.mock = true}, nullptr));
+        auto& window = session.window();
+        const FirstPaintProbe<bool> probe(
+            window, [&window] { return window.findChild<LiveLevelPanel*>() != nullptr; });
+
+        host::showWithPanels(window);
+        QTRY_VERIFY(probe.atFirstPaint.has_value());
+        QVERIFY(!*probe.atFirstPaint);
+        QTRY_VERIFY(window.findChild<LiveLevelPanel*>() != nullptr);
+        QVERIFY(window.findChild<UpdateOverlay*>() != nullptr);
+        QVERIFY(window.findChild<QWidget*>(QStringLiteral("cardPlace0")) == nullptr);
+    }
+};
+
+QTEST_MAIN(DesktopWindowTest)
+#include "DesktopWindowTest.moc"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace quorvane {
+
+// Calls `then` once, after the first frame of `window` (a shown top-level widget) has been painted
+// and handed to the platform: work the first frame does not need waits until then. Nothing is
+// called if the window goes first.
+void afterFirstFrame(QWidget& window, std::function<void()> then);
+
+} // namespace quorvane
