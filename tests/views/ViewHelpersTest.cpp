@@ -100,7 +100,6 @@ void ViewHelpersTest::stepDecimals() {
     QCOMPARE(decimalsForStep(step), decimals);
 }
 
-
 // A mixed colour looks as the tint painted at that share over the ground does.
 void ViewHelpersTest::mixedColours_data() {
     QTest::addColumn<QColor>("ground");
