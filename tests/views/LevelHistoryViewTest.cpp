@@ -28,19 +28,9 @@ namespace {
 
 constexpr int patience = 10000; // ms
 
-std::unique_ptr<DeviceStore> simulatedStore(const QString& settingsFile) {
-    DeviceStoreTiming timing;
-    timing.levelPoll = 40ms;
-    auto device = std::make_unique<SimulatedDevice>(
-        std::make_unique<QSettings>(settingsFile, QSettings::IniFormat),
-        SimulatedTiming{.warmUp = 50ms, .installDelay = 50ms}, [] { return 0.5; });
-    return std::make_unique<DeviceStore>(std::move(device), timing, QStringLiteral("/nonexistent/none.qfw"));
-}
-
 struct HistoryWindow {
     explicit HistoryWindow(WindowRig& rig)
-        : window(
-              rig.makeWindow(nullptr, simulatedStore(rig.folder.filePath(QStringLiteral("indicator.ini"))))) {
+        : window(rig.makeWindow(nullptr, rig.simulatedStore())) {
         addStandardCards(*window);
         view = window->findChild<LevelHistoryView*>();
         window->show();
@@ -136,8 +126,7 @@ private Q_SLOTS:
     void exportsTheReadingsAsCsv() {
         WindowRig rig;
         const auto path = rig.folder.filePath(QStringLiteral("lesson.csv"));
-        auto window =
-            rig.makeWindow(nullptr, simulatedStore(rig.folder.filePath(QStringLiteral("indicator.ini"))));
+        auto window = rig.makeWindow(nullptr, rig.simulatedStore());
         auto* view = new LevelHistoryView(window->store(), window->levelRecorder(),
                                           [&path](QWidget*, const QString&) { return path; });
         auto* card = new LiveLevelPanel(window->store());

@@ -60,15 +60,6 @@ struct FilesWindow {
     QString chosen;
 };
 
-std::unique_ptr<DeviceStore> simulatedStore(const QString& settingsFile) {
-    DeviceStoreTiming timing;
-    timing.levelPoll = 50ms;
-    auto device = std::make_unique<SimulatedDevice>(
-        std::make_unique<QSettings>(settingsFile, QSettings::IniFormat),
-        SimulatedTiming{.warmUp = 100ms, .installDelay = 50ms}, [] { return 0.5; });
-    return std::make_unique<DeviceStore>(std::move(device), timing, QStringLiteral("/nonexistent/none.qfw"));
-}
-
 void writeText(const QString& path, const QByteArray& text) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -87,7 +78,7 @@ private Q_SLOTS:
     // settings again, read back over a new connection.
     void exportChangeImportSaveGivesTheFileBack() {
         WindowRig rig;
-        FilesWindow files(rig, simulatedStore(rig.folder.filePath(QStringLiteral("indicator.ini"))));
+        FilesWindow files(rig, rig.simulatedStore());
         auto& store = files.window->store();
         QVERIFY(files.connect(QStringLiteral("MOCK0")));
         QTRY_VERIFY_WITH_TIMEOUT(files.bar->exportButton()->isEnabled(), patience);

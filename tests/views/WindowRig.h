@@ -5,6 +5,7 @@
 
 #include "MainWindow.h"
 #include "MessageCatalogue.h"
+#include "SimulatedDevice.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -36,6 +37,21 @@ struct WindowRig {
     }
     QString backupsRoot() const { return folder.filePath(QStringLiteral("backups")); }
     QString stored(QStringView key) const { return preferenceStore()->value(key.toString()).toString(); }
+
+    // A store on the simulated indicator, its state kept in the rig's folder, quick to warm up
+    // and to read the level; for a window that must work with a whole indicator.
+    std::unique_ptr<DeviceStore> simulatedStore() const {
+        DeviceStoreTiming timing;
+        timing.levelPoll = std::chrono::milliseconds(40);
+        auto device = std::make_unique<SimulatedDevice>(
+            std::make_unique<QSettings>(folder.filePath(QStringLiteral("indicator.ini")),
+                                        QSettings::IniFormat),
+            SimulatedTiming{.warmUp = std::chrono::milliseconds(50),
+                            .installDelay = std::chrono::milliseconds(50)},
+            [] { return 0.5; });
+        return std::make_unique<DeviceStore>(std::move(device), timing,
+                                             QStringLiteral("/nonexistent/none.qfw"));
+    }
 
     // The window, taking the rig's store or `otherStore`; call once.
     std::unique_ptr<MainWindow> makeWindow(std::shared_ptr<AppUpdateSource> appUpdates = nullptr,

@@ -1,6 +1,7 @@
 #include "ColourWell.h"
 
 #include "PressOnEnter.h"
+#include "ViewHelpers.h"
 
 #include <QColorDialog>
 #include <QEvent>
@@ -71,12 +72,9 @@ QRect ColourWell::swatchRect() const {
 
 bool ColourWell::event(QEvent* event) {
     const bool handled = QPushButton::event(event);
-    const auto type = event->type();
-    if (type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::EnabledChange) {
-        // Enabled, the well covers every pixel it owns, so its blinking repaints nothing behind
-        // it; disabled, it is drawn see-through. Style sheets clear this each time they polish.
-        setAttribute(Qt::WA_OpaquePaintEvent, isEnabled());
-    }
+    // Enabled, the well covers every pixel it owns, so its blinking repaints nothing behind it;
+    // disabled, it is drawn see-through.
+    keepOpaque(*this, *event, isEnabled());
     return handled;
 }
 

@@ -66,12 +66,10 @@ QSize DomeWidget::sizeHint() const {
 bool DomeWidget::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     const auto type = event->type();
-    if (type == QEvent::Polish || type == QEvent::StyleChange) {
-        // The dome draws the card's surface under itself, so a flash redraws the dome alone and
-        // not the card, the column and the window behind it. Style sheets clear this each time
-        // they polish the widget.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    } else if (type == QEvent::PaletteChange) {
+    // The dome draws the card's surface under itself, so a flash redraws the dome alone and not
+    // the card, the column and the window behind it.
+    keepOpaque(*this, *event);
+    if (type == QEvent::PaletteChange) {
         drawn_ = QPixmap();
     }
     return handled;

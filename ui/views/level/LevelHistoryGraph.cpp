@@ -223,11 +223,8 @@ void LevelHistoryGraph::keyPressEvent(QKeyEvent* event) {
 
 bool LevelHistoryGraph::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
-        // Everything is painted; nothing behind it shows through, so a reading redraws the graph
-        // alone. Style sheets clear this each time they polish the widget.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
+    // Everything is painted; nothing behind it shows through, so a reading redraws the graph alone.
+    keepOpaque(*this, *event);
     return handled;
 }
 

@@ -129,12 +129,9 @@ QSize LevelMeter::minimumSizeHint() const {
 
 bool LevelMeter::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
-        // The meter draws the card's surface under itself, so the needle's glide redraws the
-        // meter alone and not the card, the column and the window behind it. Style sheets clear
-        // this each time they polish the widget.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
+    // The meter draws the card's surface under itself, so the needle's glide redraws the meter
+    // alone and not the card, the column and the window behind it.
+    keepOpaque(*this, *event);
     return handled;
 }
 

@@ -1,5 +1,6 @@
 #include "SteadyLabel.h"
 
+#include "ViewHelpers.h"
 #include <QEvent>
 #include <QLabel>
 #include <QPaintEvent>
@@ -76,10 +77,7 @@ bool SteadyLabel::event(QEvent* event) {
         // Under a style sheet a child does not inherit a font set on its parent.
         label_->setFont(font());
     }
-    if (type == QEvent::Polish || type == QEvent::StyleChange) {
-        // Style sheets clear this each time they polish the widget.
-        setAttribute(Qt::WA_OpaquePaintEvent, surface_.has_value());
-    }
+    keepOpaque(*this, *event, surface_.has_value());
     if (type == QEvent::Show) {
         // Hidden, the label's requests do not reach this; whoever shows it lays it out afresh.
         needs_ = measure();

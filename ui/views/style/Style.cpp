@@ -1,5 +1,7 @@
 #include "Style.h"
 
+#include "ViewHelpers.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QResource>
@@ -27,12 +29,7 @@ QString faded(const QColor& colour, double opacity) {
 
 // The colour at `opacity` over `behind`, mixed into one opaque colour.
 QString mixed(const QColor& colour, double opacity, const QColor& behind) {
-    const auto mix = [opacity](int front, int back) {
-        return static_cast<int>(std::lround(front * opacity + back * (1 - opacity)));
-    };
-    return QColor(mix(colour.red(), behind.red()), mix(colour.green(), behind.green()),
-                  mix(colour.blue(), behind.blue()))
-        .name(QColor::HexRgb);
+    return hex(mixedColour(behind, colour, opacity));
 }
 
 constexpr double disabledButtonOpacity = 0.45;

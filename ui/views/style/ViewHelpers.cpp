@@ -1,5 +1,6 @@
 #include "ViewHelpers.h"
 
+#include <QEvent>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -38,9 +39,18 @@ int decimalsForStep(double step) {
 }
 
 QColor mixedColour(const QColor& ground, const QColor& tint, double share) {
-    const auto mix = [share](float from, float to) { return from + static_cast<float>(share) * (to - from); };
-    return QColor::fromRgbF(mix(ground.redF(), tint.redF()), mix(ground.greenF(), tint.greenF()),
-                            mix(ground.blueF(), tint.blueF()));
+    const auto mix = [share](int back, int front) {
+        return static_cast<int>(std::lround(front * share + back * (1 - share)));
+    };
+    return {mix(ground.red(), tint.red()), mix(ground.green(), tint.green()),
+            mix(ground.blue(), tint.blue())};
+}
+
+void keepOpaque(QWidget& widget, const QEvent& event, bool opaque) {
+    const auto type = event.type();
+    if (type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::EnabledChange) {
+        widget.setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    }
 }
 
 void setStyleClass(QWidget* widget, const QString& classes) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+class QEvent;
 class QWidget;
 
 namespace quorvane {
@@ -21,6 +22,10 @@ int decimalsForStep(double step);
 // `tint` laid at `share` (0 to 1) of its strength over `ground`, as one opaque colour: drawing
 // it costs a plain fill, not a blend of every pixel.
 QColor mixedColour(const QColor& ground, const QColor& tint, double share);
+
+// Says again, after `widget` handled `event`, whether it paints every pixel it owns, so that its
+// repaints leave what lies behind it alone: a style sheet clears the mark each time it polishes.
+void keepOpaque(QWidget& widget, const QEvent& event, bool opaque = true);
 
 // Gives `widget` the style classes the style sheet selects on (`*[class~="banner-error"]`), space
 // separated as in "banner banner-error", and restyles it and its children at once.
