@@ -49,9 +49,10 @@ private:
     };
     Needs measure() const;
 
+    // First, since the label made below already sends this events.
+    std::optional<QPalette::ColorRole> surface_;
     QLabel* label_;
     Needs needs_;
-    std::optional<QPalette::ColorRole> surface_;
 };
 
 } // namespace quorvane
