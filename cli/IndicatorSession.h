@@ -31,6 +31,8 @@ public:
     QCoro::Task<ExitStatus> run();
     // Ctrl-C: the update under way aborts, a monitor stops, and the port closes.
     void interrupt();
+    // See DeviceStore::transportInUse.
+    std::weak_ptr<const Transport> transportInUse() const { return store_.transportInUse(); }
 
 private:
     QCoro::Task<ExitStatus> runCommand();

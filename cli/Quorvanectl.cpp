@@ -15,9 +15,14 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -196,6 +201,22 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
     for (auto& task : running) {
         const auto one = co_await std::move(task);
         status = worse(status, one);
+    }
+    // A store may leave work in flight that holds its transport (a port listing after a failed
+    // connection); it ends with an answer from the transport's thread. Wait for that, within
+    // bounds, so no coroutine is left suspended at exit.
+    std::vector<std::weak_ptr<const Transport>> inUse;
+    for (const auto& session : sessions) {
+        inUse.push_back(session->transportInUse());
+    }
+    sessions.clear();
+    const QDeadlineTimer settled(std::chrono::seconds(10));
+    while (!settled.hasExpired() && std::any_of(inUse.begin(), inUse.end(),
+                                                [](const auto& transport) { return !transport.expired(); })) {
+        QTimer pause;
+        pause.setSingleShot(true);
+        pause.start(std::chrono::milliseconds(10));
+        co_await qCoro(pause).waitForTimeout();
     }
     co_return interrupts.happened() ? ExitStatus::Interrupted : status;
 }

@@ -57,6 +57,9 @@ public:
 
     // Published fields.
     TransportKind transportKind() const { return transport_->kind(); }
+    // Expires once neither the store nor work it started (a port listing in flight) holds the
+    // transport any more.
+    std::weak_ptr<const Transport> transportInUse() const { return transport_; }
     bool isMock() const;
     bool canEnumerate() const { return transport_->canEnumerate(); }
     bool webSerialMissing() const;
