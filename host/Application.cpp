@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AfterFirstFrame.h"
 #include "ApplicationUpdates.h"
 #include "CommandLine.h"
 #include "DesktopIdentity.h"
@@ -37,10 +38,7 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
     QApplication application(argc, argv);
     reportFirstFrame(application);
     describeApplication();
-    applyDesktopIdentity();
-    if (!registerFonts()) {
-        printDiagnostic(QStringLiteral("Roboto could not be loaded; the system's interface font stands in"));
-    }
+    applyDesktopEntry();
 
     QSettings settings;
     // An installed update restarts through the window's close path; the window exists before any
@@ -52,15 +50,26 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
         }
         session->restartInto(program, arguments);
     });
-    // The window applies the stored theme and language before it is first drawn; the system's
+    // The window applies the stored theme and language before its interior is first drawn; the system's
     // colour scheme is read before that, while the platform's palette is still in place.
-    session.emplace(settings, desktopWindowParts(options, std::move(updates)));
+    auto parts = desktopWindowParts(options, std::move(updates));
+    parts.interiorAfterFirstFrame = true;
+    session.emplace(settings, std::move(parts));
     if (const auto& failure = session->restoreFailure()) {
         printDiagnostic(QStringLiteral("window-state: restore failed: ") + *failure);
     }
     // Qt's own texts follow the window's language, from the first frame on.
     QtCatalogue qtTexts;
     qtTexts.follow(session->window().preferences());
+    // The splash has no text and the first frame no icon: the fonts (before anything that needs
+    // them) and the icon are loaded once it is painted.
+    afterFirstFrame(session->window(), [] {
+        applyApplicationIcon();
+        if (!registerFonts()) {
+            printDiagnostic(
+                QStringLiteral("Roboto could not be loaded; the system's interface font stands in"));
+        }
+    });
     showWithPanels(session->window());
     return QApplication::exec();
 }

@@ -10,8 +10,11 @@ QIcon applicationIcon() {
     return QIcon(QStringLiteral(":/pictures/logo.svg"));
 }
 
-void applyDesktopIdentity() {
+void applyDesktopEntry() {
     QGuiApplication::setDesktopFileName(QString(HostConfig::identifier));
+}
+
+void applyApplicationIcon() {
     QGuiApplication::setWindowIcon(applicationIcon());
 }
 

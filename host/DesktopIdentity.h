@@ -8,7 +8,10 @@ namespace quorvane::host {
 QIcon applicationIcon();
 
 // Ties the running application to its desktop entry (so the dock groups its window with the
-// launcher) and gives every window the application's icon. Needs a QGuiApplication.
-void applyDesktopIdentity();
+// launcher). Needs a QGuiApplication, before the first window is shown.
+void applyDesktopEntry();
+
+// Gives every window, also one already shown, the application's icon. Needs a QGuiApplication.
+void applyApplicationIcon();
 
 } // namespace quorvane::host

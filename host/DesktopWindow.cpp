@@ -24,7 +24,10 @@ void addPanels(MainWindow& window) {
 }
 
 void showWithPanels(MainWindow& window) {
-    afterFirstFrame(window, [&window] { addPanels(window); });
+    afterFirstFrame(window, [&window] {
+        window.buildInterior();
+        addPanels(window);
+    });
     window.show();
 }
 

@@ -21,7 +21,8 @@ MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<A
 void addPanels(MainWindow& window);
 
 // Shows the window as the program opens it: its first frame is the splash alone, and the panels
-// are put in place once that frame is painted, while the splash still covers them.
+// (and the interior, if the window waits with it) are put in place once that frame is painted,
+// while the splash still covers them.
 void showWithPanels(MainWindow& window);
 
 } // namespace quorvane::host

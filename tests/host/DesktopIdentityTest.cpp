@@ -93,7 +93,8 @@ class DesktopIdentityTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QCoreApplication::setApplicationName(QString(HostConfig::productName));
-        host::applyDesktopIdentity();
+        host::applyDesktopEntry();
+        host::applyApplicationIcon();
     }
 
     void desktopEntryBelongsToTheRunningProgram() {

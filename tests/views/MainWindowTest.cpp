@@ -177,6 +177,42 @@ private Q_SLOTS:
         QTRY_VERIFY(window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"))->isVisible());
     }
 
+    // As the program opens it: the first frame is the splash alone, with no text, style sheet or
+    // interior made yet; the interior follows under the splash, and the update check after it.
+    void aWindowThatWaitsWithItsInteriorPaintsTheSplashAlone() {
+        WindowRig rig(englishSystem);
+        rig.interiorAfterFirstFrame = true;
+        rig.splash = SplashTiming{};
+        qApp->setStyleSheet(QString());
+        const auto source = std::make_shared<FakeAppUpdateSource>();
+        const auto window = rig.makeWindow(source);
+        struct AtFirstPaint {
+            bool topBar;
+            bool styleSheet;
+            int checks;
+        };
+        const FirstPaintProbe<AtFirstPaint> probe(*window, [&window, &source] {
+            return AtFirstPaint{.topBar = window->findChild<TopBar*>() != nullptr,
+                                .styleSheet = !qApp->styleSheet().isEmpty(),
+                                .checks = source->checks};
+        });
+        window->show();
+        QTRY_VERIFY(probe.atFirstPaint.has_value());
+        QVERIFY(!probe.atFirstPaint->topBar);
+        QVERIFY(!probe.atFirstPaint->styleSheet);
+        QCOMPARE(probe.atFirstPaint->checks, 0);
+
+        QTRY_COMPARE(source->checks, 1);
+        QVERIFY(window->findChild<TopBar*>() != nullptr);
+        QVERIFY(!qApp->styleSheet().isEmpty());
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("cardPlace0")) != nullptr);
+        const auto* splash = window->findChild<Splash*>();
+        QVERIFY(splash != nullptr);
+        QCOMPARE(window->childAt(window->rect().center()), splash);
+        window->buildInterior();
+        QCOMPARE(window->findChildren<TopBar*>().size(), 1);
+    }
+
     void theSimulatedDeviceBannerOnlyWithMock() {
         WindowRig rig(englishSystem);
         const auto window = rig.makeWindow();

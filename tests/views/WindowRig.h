@@ -64,6 +64,7 @@ struct WindowRig {
             .preferenceStore = preferenceStore(),
             .system = system,
             .splash = splash,
+            .interiorAfterFirstFrame = interiorAfterFirstFrame,
             .backupsRoot = backupsRoot(),
         });
         return window;
@@ -73,6 +74,8 @@ struct WindowRig {
     SystemPreferences system;
     // Gone at once unless a test wants it over the window.
     SplashTiming splash{std::chrono::milliseconds(0), std::chrono::milliseconds(1)};
+    // As the program starts its window: the splash alone until the first frame.
+    bool interiorAfterFirstFrame = false;
     ScriptedStore scripted;
     DeviceStore* store = nullptr;
 };

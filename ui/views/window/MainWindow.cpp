@@ -57,7 +57,18 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     QAccessible::installFactory(&ScrollAreaAccessible::create);
     resize(defaultSize);
 
-    // The palette and the catalogue come first, so the first frame already has them.
+    if (!parts.interiorAfterFirstFrame) {
+        buildInterior();
+    }
+    splash_ = new Splash(this, preferences_->theme(), parts.splash);
+}
+
+void MainWindow::buildInterior() {
+    if (topBar_) {
+        return;
+    }
+
+    // The palette and the catalogue come first, so the interior is drawn with them from the start.
     useTheme(preferences_->theme());
     catalogue_ = std::make_unique<MessageCatalogue>(preferences_->language());
     catalogue_->install();
@@ -153,7 +164,9 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     topBar_->setPreferences(preferences_->language(), preferences_->theme());
     refresh();
 
-    splash_ = new Splash(this, preferences_->theme(), parts.splash);
+    if (splash_) {
+        splash_->raise();
+    }
 }
 
 // The views go before the store they read.
@@ -291,8 +304,12 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!firstShown_) {
         firstShown_ = true;
-        // The check loads the network and TLS libraries; the first frame does not wait for them.
-        afterFirstFrame(*this, [this] { appUpdate_->checkOnce(); });
+        // The check loads the network and TLS libraries; neither the first frame nor the
+        // interior waits for them.
+        afterFirstFrame(*this, [this] {
+            buildInterior();
+            appUpdate_->checkOnce();
+        });
     }
 }
 

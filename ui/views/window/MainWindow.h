@@ -36,6 +36,9 @@ struct MainWindowParts {
     // Decides the preferences that were never stored; ask it before any palette of ours is set.
     SystemPreferences system;
     SplashTiming splash{};
+    // The program's own start: the first frame is the splash alone, and the interior is built
+    // once it is painted (or by `buildInterior()`), so no font or style sheet is loaded before.
+    bool interiorAfterFirstFrame = false;
     // Where the automatic settings backups go; empty: the user's data folder.
     QString backupsRoot;
 };
@@ -43,8 +46,9 @@ struct MainWindowParts {
 // The one application window, "main". From top to bottom: the update overlay (over everything
 // while a firmware update blocks the window), the top bar, the application-update banner, the
 // simulated-device banner, the error banner and the main column with the four cards, which
-// scrolls under the top bar. The preferences are applied before the first frame and follow the
-// toggles live; the application update is looked for once the first frame has been painted; a
+// scrolls under the top bar. The preferences are applied before the interior is first drawn and
+// follow the toggles live; the application update is looked for once the first frame has been
+// painted and the interior built; a
 // close while a colour is held waits for the store to release it first.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -63,6 +67,10 @@ public:
     Preferences& preferences() const { return *preferences_; }
     AppUpdateState& appUpdate() const { return *appUpdate_; }
     TopBar& topBar() const { return *topBar_; }
+
+    // Makes the top bar, the banners and the places of the cards, with the theme and the language
+    // they are drawn in, unless they are made already.
+    void buildInterior();
 
     // The four cards of the main column, in order: live level, configuration, colour test,
     // firmware. The window takes them, replacing the placeholders or the cards given before.
