@@ -7,6 +7,7 @@
 #include "DesktopWindow.h"
 #include "Error.h"
 #include "FirstFrameReport.h"
+#include "FreedMemory.h"
 #include "HostConfig.h"
 #include "PortListJson.h"
 #include "PortListing.h"
@@ -71,6 +72,7 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
         }
     });
     showWithPanels(session->window());
+    returnFreedMemoryWhenSettled(session->window());
     return QApplication::exec();
 }
 
