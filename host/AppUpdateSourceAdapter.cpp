@@ -18,7 +18,14 @@ AppUpdateSourceAdapter::AppUpdateSourceAdapter(std::shared_ptr<UpdateService> se
     : service_(std::move(service)) {
 }
 
+AppUpdateSourceAdapter::AppUpdateSourceAdapter(std::function<std::shared_ptr<UpdateService>()> makeService)
+    : makeService_(std::move(makeService)) {
+}
+
 QCoro::Task<std::optional<PendingAppUpdate>> AppUpdateSourceAdapter::check() {
+    if (!service_) {
+        service_ = makeService_();
+    }
     // Held by the frame: the adapter may be gone before the answer comes.
     const std::shared_ptr<UpdateService> service = service_;
     const std::optional<AvailableUpdate> found = co_await service->check();

@@ -7,8 +7,9 @@
 namespace quorvane::host {
 
 std::shared_ptr<AppUpdateSource> applicationUpdates(RestartStep restart) {
-    return std::make_shared<AppUpdateSourceAdapter>(
-        std::make_shared<UpdateService>(UpdateSettings::compiledIn(), std::move(restart)));
+    return std::make_shared<AppUpdateSourceAdapter>([restart = std::move(restart)] {
+        return std::make_shared<UpdateService>(UpdateSettings::compiledIn(), restart);
+    });
 }
 
 } // namespace quorvane::host
