@@ -1,10 +1,12 @@
 #include "BundledFirmware.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 
-#include <chrono>
 #include <exception>
 
 namespace quorvane {
@@ -23,6 +25,19 @@ std::optional<FirmwareImage> readImage(const QString& path) {
     }
 }
 
+// Reads the image on a thread of the pool: inflating the compressed resource is a few
+// milliseconds that the window's thread, drawing its first frame meanwhile, need not wait for.
+QFuture<std::optional<FirmwareImage>> readImageAside(const QString& path) {
+    auto promise = std::make_shared<QPromise<std::optional<FirmwareImage>>>();
+    auto future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path] {
+        promise->addResult(readImage(path));
+        promise->finish();
+    });
+    return future;
+}
+
 } // namespace
 
 BundledFirmware::BundledFirmware(QString resourcePath, QObject* parent)
@@ -36,10 +51,8 @@ QCoro::Task<std::optional<FirmwareImage>> BundledFirmware::load() {
             co_await qCoro(this, &BundledFirmware::loadFinished);
         } else {
             loading_ = true;
-            // The caller (the store, while it is being built) goes on first; the read follows
-            // on the next turn of the event loop.
-            co_await QCoro::sleepFor(std::chrono::milliseconds{0});
-            result_ = readImage(resourcePath_);
+            // The caller (the store, while it is being built) goes on first.
+            result_ = co_await readImageAside(resourcePath_);
             loading_ = false;
             Q_EMIT loadFinished();
         }
