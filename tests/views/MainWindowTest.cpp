@@ -490,6 +490,24 @@ private Q_SLOTS:
         QCOMPARE(passes.passesPainting(graph), readingPasses);
     }
 
+    // The window's parts that show no reading set nothing again when one comes.
+    void aReadingRetellsNoTooltip() {
+        WindowRig rig(englishSystem);
+        int readings = 0;
+        const auto window = connectedWithChangingReadings(rig, readings);
+        QVERIFY(window);
+
+        const EventCounter told(QEvent::ToolTipChange);
+        const int before = readings;
+        QTRY_VERIFY(readings >= before + 4);
+        QStringList retold;
+        for (const auto* receiver : told.receivers()) {
+            retold << QString::fromLatin1(receiver->metaObject()->className()) + u':' +
+                          receiver->objectName();
+        }
+        QVERIFY2(retold.isEmpty(), qPrintable(retold.join(u' ')));
+    }
+
 private:
     // Which paint pass of a window (each answer to its update request) painted each of `watched`.
     class PassRecorder : public QObject {
