@@ -3,7 +3,8 @@
 //
 //  1. the share of one core the whole process uses, averaged over a span: first with the window
 //     open and nothing connected, then connected with the dome flashing (the level at or above the
-//     "too loud" threshold);
+//     "too loud" threshold); beside each, counts that other load on the machine does not sway: the
+//     window's paint passes, the widgets painted and the process's waits (wake-ups) a second;
 //  2. the event-loop work of each 1/60 s frame (the window thread's processor time inside the
 //     frame) while the colour picker is dragged for one second, beside the second just before it
 //     with no drag.
@@ -18,6 +19,7 @@
 #include "SimulatedIndicator.h"
 #include "UpdateProgress.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QSet>
 
@@ -59,13 +61,66 @@ double threadMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Runs the event loop for `span` and returns the share of one core the process used meanwhile.
-double coreShareOver(std::chrono::milliseconds span) {
+// Times the process gave up the processor to wait, every thread: its wake-ups.
+long waits() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Counts the window's paint passes (each an update request the window answers by painting what
+// changed and handing it to the platform) and the widgets painted in them.
+class PaintTally : public QObject {
+public:
+    PaintTally() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintTally() override { QCoreApplication::instance()->removeEventFilter(this); }
+    PaintTally(const PaintTally&) = delete;
+    PaintTally& operator=(const PaintTally&) = delete;
+
+    int passes = 0;
+    int paints = 0;
+    QHash<QString, int> painted;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (widget == nullptr) {
+            return false;
+        }
+        if (event->type() == QEvent::UpdateRequest && widget->isWindow()) {
+            ++passes;
+        } else if (event->type() == QEvent::Paint) {
+            ++paints;
+            ++painted[QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName()];
+        }
+        return false;
+    }
+};
+
+struct Span {
+    double share = 0;  // of one core
+    double passes = 0; // paint passes a second
+    double paints = 0; // widgets painted a second
+    double waits = 0;  // a second
+    QHash<QString, int> painted;
+};
+
+// Runs the event loop for `span`: the share of one core the process used meanwhile, and the counts
+// that do not depend on other load on the machine.
+Span measureSpan(std::chrono::milliseconds span) {
+    const PaintTally tally;
+    const long waitsBefore = waits();
     const double processorBefore = processSeconds();
     const auto wallBefore = Clock::now();
     runEventLoop(span);
     const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-    return (processSeconds() - processorBefore) / wall;
+    return {(processSeconds() - processorBefore) / wall, tally.passes / wall, tally.paints / wall,
+            static_cast<double>(waits() - waitsBefore) / wall, tally.painted};
+}
+
+void printCounts(const Span& span) {
+    std::printf("      paint passes %.2f/s, widgets painted %.2f/s, waits of the process %.1f/s\n",
+                span.passes, span.paints, span.waits);
 }
 
 struct FrameWork {
@@ -116,7 +171,7 @@ int main(int argc, char* argv[]) {
     }
     // The splash and the first layout are done with by now.
     QTest::qWait(3000);
-    const double unconnectedShare = coreShareOver(unconnectedSpan);
+    const auto unconnected = measureSpan(unconnectedSpan);
 
     if (const char* failure = mock.connect()) {
         return fail(failure);
@@ -138,7 +193,7 @@ int main(int argc, char* argv[]) {
         return fail("the dome never flashed");
     }
     QTest::qWait(2000);
-    const double flashingShare = coreShareOver(connectedSpan);
+    const auto flashing = measureSpan(connectedSpan);
     if (store.state() != ConnectionState::Connected) {
         return fail(qPrintable(QStringLiteral("the link was lost while measuring: ") +
                                store.error().value_or(QString())));
@@ -150,9 +205,21 @@ int main(int argc, char* argv[]) {
 
     std::printf("process, share of one core (all threads, the simulated indicator's included)\n");
     std::printf("  window open, nothing connected, %3llds:  %.2f %%\n",
-                static_cast<long long>(unconnectedSpan.count()), unconnectedShare * 100);
+                static_cast<long long>(unconnectedSpan.count()), unconnected.share * 100);
+    printCounts(unconnected);
     std::printf("  connected, dome flashing,       %3llds:  %.2f %%  (goal: at most 0.5 %%)\n",
-                static_cast<long long>(connectedSpan.count()), flashingShare * 100);
+                static_cast<long long>(connectedSpan.count()), flashing.share * 100);
+    printCounts(flashing);
+    std::printf("      painted a second, connected:");
+    auto painted = flashing.painted.keys();
+    std::sort(painted.begin(), painted.end(), [&](const QString& left, const QString& right) {
+        return flashing.painted.value(left) > flashing.painted.value(right);
+    });
+    for (const auto& widget : painted) {
+        std::printf(" %s %.2f;", qPrintable(widget),
+                    flashing.painted.value(widget) / static_cast<double>(connectedSpan.count()));
+    }
+    std::printf("\n");
 
     // The colour drag: around a circle in the picker's field, one move a frame for one second.
     auto* panel = window.findChild<ColourTestPanel*>();

@@ -4,6 +4,7 @@
 #include "Button.h"
 #include "CardPictures.h"
 #include "DeviceStore.h"
+#include "EventCounter.h"
 #include "FirmwareTexts.h"
 #include "MessageCatalogue.h"
 #include "ScriptedIndicator.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -322,6 +324,36 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(keep->isEnabled(), patience);
         QCOMPARE(rig.indicator().heardWithoutPolls().mid(4),
                  (QStringList{QStringLiteral("fw confirm"), QStringLiteral("fw info")}));
+    }
+
+    // The store changes with every reading, and the card shows no reading: it sets nothing again.
+    void aReadingLeavesTheCardAlone() {
+        Rig rig(fwInfo(QStringLiteral("version=1.0.1 security=1 size=4096"), QStringLiteral("none"),
+                       QStringLiteral("trial trials=1/3"), managedProduction),
+                false);
+        int readings = 0;
+        auto& indicator = rig.indicator();
+        indicator.override = [&readings, firmware = indicator.override](const QString& command) {
+            if (command == u"dba") {
+                ++readings;
+                return std::optional(
+                    Answer::say({QStringLiteral("dba: %1 dBA").arg(40 + readings % 7 * 1.3, 0, 'f', 1)}));
+            }
+            return firmware(command);
+        };
+        FirmwarePanel panel(rig.store());
+        QVERIFY(rig.connect());
+        auto* keep = panel.findChild<Button*>(QStringLiteral("keepThisFirmware"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            keep->isVisibleTo(&panel) && rig.store().firmwareKnown() && !rig.store().busy(), patience);
+        const auto lines = shownLines(panel);
+
+        const QSignalSpy changes(&rig.store(), &DeviceStore::changed);
+        const EventCounter told(QEvent::ToolTipChange);
+        const int before = readings;
+        QTRY_VERIFY_WITH_TIMEOUT(readings >= before + 4 && changes.count() >= 4, patience);
+        QCOMPARE(told.of(keep), 0);
+        QCOMPARE(shownLines(panel), lines);
     }
 
     void failedUpdateAndRetry() {

@@ -468,23 +468,8 @@ private Q_SLOTS:
     void aReadingRedrawsOnlyTheLiveLevelCard() {
         WindowRig rig(englishSystem);
         int readings = 0;
-        rig.scripted.indicator->override = [&](const QString& command) -> std::optional<Answer> {
-            if (command == QStringLiteral("dba")) {
-                ++readings;
-                return Answer::say({QStringLiteral("dba: %1 dBA").arg(40 + readings % 7 * 1.3, 0, 'f', 1)});
-            }
-            return std::nullopt;
-        };
-        const auto window = rig.makeWindow();
-        addStandardCards(*window);
-        window->resize(1120, 800);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const auto connected = outcomeOf(rig.store->connect(indicatorPath));
-        QTRY_VERIFY(connected->done);
-        QVERIFY(connected->value == std::optional(true));
-        QTRY_VERIFY(rig.store->draft() && rig.store->firmwareKnown() && !rig.store->busy() && readings >= 3);
-        QTest::qWait(500);
+        const auto window = connectedWithChangingReadings(rig, readings);
+        QVERIFY(window);
 
         const EventCounter paints(QEvent::Paint);
         const EventCounter layouts(QEvent::LayoutRequest);
@@ -519,6 +504,103 @@ private Q_SLOTS:
             QVERIFY2(qobject_cast<const SteadyLabel*>(asked),
                      qPrintable(QStringLiteral("laid out again: ") + asked->metaObject()->className()));
         }
+    }
+
+    // Each paint pass costs a trip to the display server; what one reading changes shares one.
+    void aReadingIsPaintedInOnePass() {
+        WindowRig rig(englishSystem);
+        int readings = 0;
+        const auto window = connectedWithChangingReadings(rig, readings);
+        QVERIFY(window);
+        const auto* reading = window->findChild<QLabel*>(QStringLiteral("liveReading"));
+        const auto* graph = window->findChild<QWidget*>(QStringLiteral("levelHistoryGraph"));
+        QVERIFY(reading && graph);
+
+        const PassRecorder passes(*window, {reading, graph});
+        const int before = readings;
+        QTRY_VERIFY(readings >= before + 4);
+        QTest::qWait(500);
+
+        const auto readingPasses = passes.passesPainting(reading);
+        QVERIFY(readingPasses.size() >= 3);
+        QCOMPARE(passes.passesPainting(graph), readingPasses);
+    }
+
+    // The window's parts that show no reading set nothing again when one comes.
+    void aReadingRetellsNoTooltip() {
+        WindowRig rig(englishSystem);
+        int readings = 0;
+        const auto window = connectedWithChangingReadings(rig, readings);
+        QVERIFY(window);
+
+        const EventCounter told(QEvent::ToolTipChange);
+        const int before = readings;
+        QTRY_VERIFY(readings >= before + 4);
+        QStringList retold;
+        for (const auto* receiver : told.receivers()) {
+            retold << QString::fromLatin1(receiver->metaObject()->className()) + u':' +
+                          receiver->objectName();
+        }
+        QVERIFY2(retold.isEmpty(), qPrintable(retold.join(u' ')));
+    }
+
+private:
+    // Which paint pass of a window (each answer to its update request) painted each of `watched`.
+    class PassRecorder : public QObject {
+    public:
+        PassRecorder(const QWidget& window, QList<const QWidget*> watched)
+            : window_(window)
+            , watched_(std::move(watched)) {
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+        ~PassRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+        QList<int> passesPainting(const QWidget* widget) const { return painted_.value(widget); }
+
+    protected:
+        bool eventFilter(QObject* receiver, QEvent* event) override {
+            if (receiver == &window_ && event->type() == QEvent::UpdateRequest) {
+                ++pass_;
+            } else if (event->type() == QEvent::Paint && watched_.contains(receiver)) {
+                auto& passes = painted_[static_cast<const QWidget*>(receiver)];
+                if (passes.isEmpty() || passes.last() != pass_) {
+                    passes << pass_;
+                }
+            }
+            return false;
+        }
+
+    private:
+        const QWidget& window_;
+        const QList<const QWidget*> watched_;
+        int pass_ = 0;
+        QHash<const QWidget*, QList<int>> painted_;
+    };
+
+    // The window with its cards, shown and connected to an indicator whose every reading differs
+    // from the one before; `readings` counts them. Null when it failed (the test has said why).
+    static std::unique_ptr<MainWindow> connectedWithChangingReadings(WindowRig& rig, int& readings) {
+        rig.scripted.indicator->override = [&readings](const QString& command) -> std::optional<Answer> {
+            if (command == QStringLiteral("dba")) {
+                ++readings;
+                return Answer::say({QStringLiteral("dba: %1 dBA").arg(40 + readings % 7 * 1.3, 0, 'f', 1)});
+            }
+            return std::nullopt;
+        };
+        auto window = rig.makeWindow();
+        addStandardCards(*window);
+        window->resize(1120, 800);
+        window->show();
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            const auto connected = outcomeOf(rig.store->connect(indicatorPath));
+            QTRY_VERIFY(connected->done);
+            QVERIFY(connected->value == std::optional(true));
+            QTRY_VERIFY(rig.store->draft() && rig.store->firmwareKnown() && !rig.store->busy() &&
+                        readings >= 3);
+            QTest::qWait(500);
+        }();
+        return QTest::currentTestFailed() ? nullptr : std::move(window);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "BatteryGauge.h"
 #include "Button.h"
 #include "ConnectionDot.h"
+#include "EventCounter.h"
 #include "MessageCatalogue.h"
 #include "Style.h"
 #include "TaskOutcome.h"
@@ -142,6 +143,35 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.chooser()->isVisible());
         QVERIFY(!gauge->isVisible());
         QCOMPARE(rig.stateText(), QStringLiteral("not connected"));
+    }
+
+    // The store changes with every reading, and the bar shows no reading: it sets nothing again.
+    void aReadingLeavesTheBarAlone() {
+        BarRig rig({first});
+        int readings = 0;
+        rig.scripted.indicator->override = [&readings](const QString& command) -> std::optional<Answer> {
+            if (command == QStringLiteral("dba")) {
+                ++readings;
+                return Answer::say({QStringLiteral("dba: %1 dBA").arg(40 + readings % 7 * 1.3, 0, 'f', 1)});
+            }
+            return std::nullopt;
+        };
+        QTRY_COMPARE(rig.chooser()->count(), 1);
+        auto& store = *rig.scripted.store;
+        const auto connected = outcomeOf(store.connect(first.path));
+        QTRY_VERIFY_WITH_TIMEOUT(store.state() == ConnectionState::Connected && store.draft() &&
+                                     store.battery() && !store.busy(),
+                                 taskPatience);
+
+        const QSignalSpy changes(&store, &DeviceStore::changed);
+        const EventCounter told(QEvent::ToolTipChange);
+        const int before = readings;
+        QTRY_VERIFY(readings >= before + 4 && changes.count() >= 4);
+        QCOMPARE(told.of(rig.bar.get()), 0);
+        for (const auto* part : rig.bar->findChildren<QWidget*>()) {
+            QVERIFY2(told.of(part) == 0, qPrintable(part->objectName()));
+        }
+        QCOMPARE(rig.stateText(), first.path);
     }
 
     void connectingDisablesTheChooserAndTheButton() {

@@ -76,10 +76,6 @@ DeviceStore::DeviceStore(std::unique_ptr<Transport> transport, DeviceStoreTiming
     , timing_(timing)
     , transport_(std::move(transport))
     , firmwareLoader_(std::make_shared<BundledFirmware>(std::move(bundledFirmwarePath))) {
-    notifyTimer_.setSingleShot(true);
-    notifyTimer_.setInterval(0);
-    QObject::connect(&notifyTimer_, &QTimer::timeout, this, &DeviceStore::flush);
-
     portTimer_.setInterval(timing_.portListing);
     QObject::connect(&portTimer_, &QTimer::timeout, this, [this] { refreshPorts(); });
     levelTimer_.setInterval(timing_.levelPoll);
@@ -779,8 +775,8 @@ QCoro::Task<> DeviceStore::autoUpdate(FirmwareImage image) {
 
 void DeviceStore::markChanged() {
     changedPending_ = true;
-    if (!notifyTimer_.isActive()) {
-        notifyTimer_.start();
+    if (!std::exchange(flushQueued_, true)) {
+        QMetaObject::invokeMethod(this, &DeviceStore::flush, Qt::QueuedConnection);
     }
 }
 
@@ -790,6 +786,7 @@ void DeviceStore::noteTriggerInput() {
 }
 
 void DeviceStore::flush() {
+    flushQueued_ = false;
     if (std::exchange(triggerPending_, false)) {
         evaluateAutoUpdate();
     }

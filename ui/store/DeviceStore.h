@@ -235,8 +235,9 @@ private:
     bool levelInFlight_ = false;
     bool batteryInFlight_ = false;
 
-    // One `changed()` per turn of the event loop.
-    QTimer notifyTimer_;
+    // One `changed()` per batch, delivered as a posted call: it comes before the window's own
+    // (lower priority) paint request, so everything one reply changes is painted in one pass.
+    bool flushQueued_ = false;
     bool changedPending_ = false;
     bool triggerPending_ = false;
 };

@@ -31,6 +31,7 @@ FirmwareFileButton::FirmwareFileButton(DeviceStore& store, FileChooser chooseFil
     status_->hide();
     connect(this, &QPushButton::clicked, this, &FirmwareFileButton::installFromFile);
     connect(&store, &DeviceStore::changed, this, &FirmwareFileButton::refresh);
+    retranslate();
     refresh();
 }
 
@@ -52,9 +53,12 @@ QString FirmwareFileButton::status() const {
     return status_ ? status_->text() : QString();
 }
 
-void FirmwareFileButton::refresh() {
+void FirmwareFileButton::retranslate() {
     setText(message("installFromFile"));
     setToolTip(message("installFromFileTitle"));
+}
+
+void FirmwareFileButton::refresh() {
     const bool ready = store_ && store_->state() == ConnectionState::Connected && store_->firmwareKnown() &&
                        !store_->busy() && !store_->updateBlocking();
     setEnabled(ready);
@@ -115,6 +119,7 @@ void FirmwareFileButton::showStatus(const QString& text) {
 void FirmwareFileButton::changeEvent(QEvent* event) {
     Button::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
+        retranslate();
         refresh();
     }
 }

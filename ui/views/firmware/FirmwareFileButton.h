@@ -44,6 +44,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Its texts, which change with the language alone.
+    void retranslate();
     void installFromFile();
     void showStatus(const QString& text);
 

@@ -128,7 +128,18 @@ FirmwarePanel::FirmwarePanel(DeviceStore& store, QWidget* parent)
     refresh();
 }
 
+FirmwarePanel::Shown FirmwarePanel::shownNow() const {
+    if (!store_) {
+        return {.keepOutcomeRoom = keepOutcomeRoom_};
+    }
+    return {store_->state(),         store_->firmware(),       store_->updateFailure(), store_->busy(),
+            store_->firmwareKnown(), store_->updateDecision(), store_->update(),        keepOutcomeRoom_};
+}
+
 void FirmwarePanel::refresh() {
+    if (shown_ == shownNow()) {
+        return;
+    }
     const CardFocusKeeper keeper(*this);
     connectNote_->setText(message("connectToSeeFirmware"));
     installedTerm_->setText(message("installed"));
@@ -219,6 +230,8 @@ void FirmwarePanel::refresh() {
     developmentKeyNote_->setVisible(firmware && firmware->developmentKey);
     trialNote_->setVisible(onTrial);
     keepRow_->setVisible(onTrial);
+    // After the outcome's room, which this may have let go.
+    shown_ = shownNow();
 }
 
 QWidget* FirmwarePanel::mainAction() const {
@@ -231,8 +244,10 @@ QWidget* FirmwarePanel::mainAction() const {
 void FirmwarePanel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         setTitle(message("firmware"));
+        shown_.reset();
         refresh();
     } else if (event->type() == QEvent::LocaleChange) {
+        shown_.reset();
         refresh();
     }
     Card::changeEvent(event);

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "Card.h"
+#include "ConnectionState.h"
+#include "FirmwareStatus.h"
+#include "UpdateFailure.h"
+#include "UpdateProgress.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class QLabel;
 class QWidget;
@@ -30,7 +36,23 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What the card shows depends on these alone (and on the language); the store also changes
+    // with every reading.
+    struct Shown {
+        ConnectionState state = ConnectionState::Disconnected;
+        std::optional<FirmwareStatus> firmware;
+        std::optional<UpdateFailure> failure;
+        bool busy = false;
+        bool firmwareKnown = false;
+        UpdateDecision decision;
+        std::optional<UpdateProgress> update;
+        bool keepOutcomeRoom = false;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    Shown shownNow() const;
+
     QPointer<DeviceStore> store_;
+    std::optional<Shown> shown_;
     QLabel* connectNote_;
     QWidget* statusList_;
     QLabel* installedTerm_;

@@ -112,6 +112,7 @@ SettingsFileBar::SettingsFileBar(DeviceStore& store, SettingsKeeper& keeper, Fil
     connect(restoreMenu_, &QMenu::aboutToShow, this, &SettingsFileBar::fillRestoreMenu);
     connect(&store_, &DeviceStore::changed, this, &SettingsFileBar::refresh);
     connect(&keeper_, &SettingsKeeper::changed, this, &SettingsFileBar::refresh);
+    retranslate();
     refresh();
 }
 
@@ -128,13 +129,16 @@ QString SettingsFileBar::status() const {
     return status_ ? status_->text() : QString();
 }
 
-void SettingsFileBar::refresh() {
+void SettingsFileBar::retranslate() {
     export_->setText(message("exportSettings"));
     export_->setToolTip(message("exportSettingsTitle"));
     import_->setText(message("importSettings"));
     import_->setToolTip(message("importSettingsTitle"));
     restore_->setText(message("restoreSettings"));
     restore_->setToolTip(message("restoreSettingsTitle"));
+}
+
+void SettingsFileBar::refresh() {
     const bool ready = store_.state() == ConnectionState::Connected && store_.draft() && !store_.busy() &&
                        !store_.updateBlocking();
     export_->setEnabled(ready && store_.storedConfig());
@@ -235,6 +239,7 @@ void SettingsFileBar::showStatus(const QString& text, bool problem) {
 void SettingsFileBar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
+        retranslate();
         refresh();
     }
 }

@@ -56,6 +56,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The buttons' texts, which change with the language alone.
+    void retranslate();
     void fillRestoreMenu();
     void load(const SettingsRecord& record, const QString& from);
     void showStatus(const QString& text, bool problem);

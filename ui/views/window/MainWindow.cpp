@@ -240,6 +240,19 @@ void MainWindow::useTheme(const QString& theme) {
 void MainWindow::refresh() {
     const auto& store = *store_;
     topBar_->refresh();
+    Shown now{catalogue_->language(),
+              overlay_.data(),
+              store.updateBlocking(),
+              store.update().has_value(),
+              store.isMock(),
+              store.error(),
+              store.errorKind(),
+              settingsKeeper_->changedByUpdate().has_value(),
+              store.busy()};
+    if (shown_ == now) {
+        return;
+    }
+    shown_ = std::move(now);
     if (overlay_) {
         overlay_->setVisible(store.updateBlocking() && store.update().has_value());
     }

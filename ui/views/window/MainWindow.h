@@ -119,6 +119,21 @@ private:
     bool firstShown_ = false;
     bool releasingForClose_ = false;
     bool closeReleased_ = false;
+    // What `refresh` shows beside the top bar depends on these alone; the store also changes with
+    // every reading.
+    struct Shown {
+        QString language;
+        const QWidget* overlay = nullptr;
+        bool updateBlocking = false;
+        bool updating = false;
+        bool mock = false;
+        std::optional<QString> error;
+        ErrorKind errorKind = ErrorKind::Other;
+        bool settingsChangedByUpdate = false;
+        bool busy = false;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    std::optional<Shown> shown_;
 };
 
 } // namespace quorvane

@@ -200,7 +200,15 @@ bool TopBar::isWrapped() const {
     return rows_->direction() == QBoxLayout::TopToBottom;
 }
 
+TopBar::Shown TopBar::shownNow() const {
+    return {store_.state(), store_.portPath(),     store_.battery(),
+            store_.ports(), store_.canEnumerate(), chosenPath_};
+}
+
 void TopBar::refresh() {
+    if (shown_ == shownNow()) {
+        return;
+    }
     const auto state = store_.state();
     const bool connected = state == ConnectionState::Connected;
     dot_->setState(state);
@@ -218,6 +226,8 @@ void TopBar::refresh() {
     refreshConnectButton();
     refreshToggles();
     updateWrapping();
+    // After the chooser, which may have let go of a port that left the list.
+    shown_ = shownNow();
 }
 
 void TopBar::refreshChooser() {
@@ -334,6 +344,7 @@ void TopBar::updateWrapping() {
 void TopBar::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
+        shown_.reset();
         refresh();
     }
 }

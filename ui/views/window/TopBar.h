@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionState.h"
+#include "DeviceModel.h"
 #include "PortInfo.h"
 
 #include <QFrame>
@@ -67,6 +69,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the bar shows depends on these alone (and on the language); the store also changes
+    // with every reading.
+    struct Shown {
+        ConnectionState state = ConnectionState::Disconnected;
+        std::optional<QString> portPath;
+        std::optional<BatteryStatus> battery;
+        QList<PortInfo> ports;
+        bool canEnumerate = false;
+        std::optional<QString> chosenPath;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+
+    Shown shownNow() const;
     void refreshChooser();
     void refreshConnectButton();
     // Enables or disables the connect button; the keyboard it held stays on the bar meanwhile, and
@@ -77,6 +92,7 @@ private:
     void updateWrapping();
 
     DeviceStore& store_;
+    std::optional<Shown> shown_;
     QString language_ = QStringLiteral("en");
     QString theme_ = QStringLiteral("dark");
     // The path the user picked, until it leaves the list.
