@@ -211,6 +211,8 @@ private Q_SLOTS:
         QCOMPARE(window->childAt(window->rect().center()), splash);
         window->buildInterior();
         QCOMPARE(window->findChildren<TopBar*>().size(), 1);
+        source->checkGate.open();
+        QTRY_VERIFY(window->findChild<AppUpdateBanner*>(QStringLiteral("appUpdateBanner"))->isVisible());
     }
 
     void theSimulatedDeviceBannerOnlyWithMock() {
