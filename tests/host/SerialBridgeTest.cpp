@@ -366,6 +366,19 @@ private Q_SLOTS:
         QVERIFY2(written->succeeded(), written->describe());
     }
 
+    // While no command is queued, a write goes out from the asking thread and is done when asked,
+    // with no round through the port's thread: an upload writes hundreds of lines, each after the
+    // reply to the one before.
+    void aWriteToAnIdleBridgeIsDoneAtOnce() {
+        PseudoTerminal terminal;
+        Bench bench;
+        OPEN(bench, terminal.devicePath());
+
+        const auto written = outcomeOf(bench.bridge.writePort(QStringLiteral("fw end\n")));
+        QVERIFY2(written->succeeded(), written->describe());
+        QCOMPARE(terminal.readExactly(7, std::chrono::milliseconds(patience)), QByteArray("fw end\n"));
+    }
+
     void hangingUpReportsOnceAndKeepsThePortRegistered() {
         PseudoTerminal terminal;
         terminal.releaseDevice();
@@ -412,13 +425,13 @@ private Q_SLOTS:
         QCOMPARE(worker.open(path, 115200), path);
 
         terminal.hangUp();
-        QVERIFY_THROWS_EXCEPTION(Error, worker.write(QStringLiteral("id\n")));
+        QVERIFY_THROWS_EXCEPTION(Error, worker.write("id\n"));
         QCOMPARE(lost.size(), 1);
         QCOMPARE(lost.first().first().toString(),
                  path + QStringLiteral(" disconnected: ") + qt_error_string(EIO));
 
         // Reported once, however often it is written to since.
-        QVERIFY_THROWS_EXCEPTION(Error, worker.write(QStringLiteral("id\n")));
+        QVERIFY_THROWS_EXCEPTION(Error, worker.write("id\n"));
         QCOMPARE(lost.size(), 1);
         QCOMPARE(worker.openPath(), std::optional<QString>(path));
     }
