@@ -172,8 +172,12 @@ void SerialPortWorker::close() {
 }
 
 void SerialPortWorker::shutDown() {
+    {
+        // Withdrawn before the port closes; not held while it closes, which may report.
+        const std::lock_guard lock(atOnce_);
+        atOnceDescriptor_ = -1;
+    }
     state_.release();
-    publishDescriptor();
 }
 
 void SerialPortWorker::commandQueued() {
@@ -289,14 +293,11 @@ void SerialPortWorker::reportLoss(OpenPort& open, const QString& reason) {
     open.input->setEnabled(false);
     Q_EMIT portLost(open.path + QStringLiteral(" disconnected: ") + reason);
     // A hung-up port stays readable for good, so let go of the device once this signal has unwound.
-    QMetaObject::invokeMethod(
-        this,
-        [lostPort = QPointer<QSerialPort>(open.port.get())] {
-            if (lostPort) {
-                lostPort->close();
-            }
-        },
-        Qt::QueuedConnection);
+    ThreadJob::post(*this, [lostPort = QPointer<QSerialPort>(open.port.get())] {
+        if (lostPort) {
+            lostPort->close();
+        }
+    });
 }
 
 } // namespace quorvane

@@ -3,10 +3,9 @@
 #include "SerialHost.h"
 #include "SerialState.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QSerialPort>
-
-#include <QByteArrayView>
 
 #include <array>
 #include <atomic>
