@@ -62,7 +62,8 @@ private:
 template <typename Result, typename Command>
 CommandAwaiter<Result> submit(SerialPortWorker& worker, QObject& home, Command command) {
     auto outcome = std::make_shared<CommandOutcome<Result>>();
-    ThreadJob::post(worker, [outcome, command = std::move(command), home = &home]() mutable {
+    worker.commandQueued();
+    ThreadJob::post(worker, [outcome, &worker, command = std::move(command), home = &home]() mutable {
         try {
             if constexpr (std::is_void_v<Result>) {
                 command();
@@ -74,6 +75,7 @@ CommandAwaiter<Result> submit(SerialPortWorker& worker, QObject& home, Command c
         } catch (...) {
             outcome->failure = std::make_exception_ptr(Error(messageOf(std::current_exception())));
         }
+        worker.commandDone();
         ThreadJob::post(*home, [outcome] { outcome->handOver(); });
     });
     return CommandAwaiter<Result>(std::move(outcome));
@@ -157,8 +159,19 @@ QCoro::Task<std::optional<QString>> SerialBridge::isPortOpen() {
     co_return co_await asking;
 }
 
+// A write that finds the bridge idle goes out at once from here: the port's thread would only
+// pass it on, and waking it and then this thread again cost an upload more than the writes did.
+// Whatever cannot go out at once, or fails, takes the command's way, in order.
 QCoro::Task<> SerialBridge::writePort(QString data) {
-    auto writing = submit<void>(*worker_, *this, [worker = worker_.get(), data] { worker->write(data); });
+    const QByteArray bytes = data.toUtf8();
+    QByteArrayView rest(bytes);
+    if (worker_->writeAtOnce(rest)) {
+        co_return;
+    }
+    auto writing =
+        submit<void>(*worker_, *this, [worker = worker_.get(), bytes, sent = bytes.size() - rest.size()] {
+            worker->write(QByteArrayView(bytes).sliced(sent));
+        });
     co_await writing;
 }
 

@@ -12,7 +12,9 @@ namespace quorvane {
 class SerialPortWorker;
 
 // The host's serial bridge on Qt Serial Port. The commands run one at a time, in call order, on a
-// thread of the bridge's own that owns the port, so the caller's thread never waits on a port.
+// thread of the bridge's own that owns the port, so the caller's thread never waits on a port. A
+// write asked for while no command is queued goes out at once from the caller's thread, as far
+// as the port takes it without waiting; the rest follows as a command.
 // Received text and the loss of the port reach the listeners on the bridge's own thread, in the
 // order read. While that thread lags behind the port by more than the worker's
 // `maxUndeliveredChars`, the port is left unread, so a device that never stops talking waits

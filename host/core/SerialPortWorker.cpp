@@ -13,6 +13,7 @@
 #include <limits>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace quorvane {
@@ -136,7 +137,7 @@ std::optional<QString> SerialPortWorker::openPath() {
     });
 }
 
-void SerialPortWorker::write(const QString& data) {
+void SerialPortWorker::write(QByteArrayView bytes) {
     state_.run([&](std::optional<OpenPort>& slot) {
         if (!slot) {
             throw Error(QStringLiteral("no port is open"));
@@ -147,7 +148,7 @@ void SerialPortWorker::write(const QString& data) {
         QSerialPort& port = *slot->port;
         const int descriptor = static_cast<int>(port.handle());
         try {
-            writeAll(port, data.toUtf8());
+            writeAll(port, bytes);
             // Every byte has been handed to the system; wait, within the write time-out, until the
             // driver has sent it too. A drain cut short by the time-out counts as done (the next
             // write's own time-out catches a port that takes nothing); a port that cannot even tell
@@ -171,7 +172,48 @@ void SerialPortWorker::close() {
 }
 
 void SerialPortWorker::shutDown() {
+    {
+        // Withdrawn before the port closes; not held while it closes, which may report.
+        const std::lock_guard lock(atOnce_);
+        atOnceDescriptor_ = -1;
+    }
     state_.release();
+}
+
+void SerialPortWorker::commandQueued() {
+    const std::lock_guard lock(atOnce_);
+    ++commandsQueued_;
+}
+
+void SerialPortWorker::commandDone() {
+    publishDescriptor();
+    const std::lock_guard lock(atOnce_);
+    --commandsQueued_;
+}
+
+bool SerialPortWorker::writeAtOnce(QByteArrayView& bytes) {
+    const std::lock_guard lock(atOnce_);
+    if (commandsQueued_ > 0 || atOnceDescriptor_ < 0) {
+        return false;
+    }
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(atOnceDescriptor_, bytes.data(), static_cast<size_t>(bytes.size()));
+        if (written > 0) {
+            bytes = bytes.sliced(written);
+        } else if (written == 0 || errno != EINTR) {
+            // Full, or failing: the command finds out which, waits or says so.
+            return false;
+        }
+    }
+    int unsent = 0;
+    return ::ioctl(atOnceDescriptor_, TIOCOUTQ, &unsent) == 0 && unsent == 0;
+}
+
+void SerialPortWorker::publishDescriptor() {
+    const OpenPort* const open = state_.isPoisoned() ? nullptr : state_.openPort();
+    const int descriptor = open != nullptr && !open->loss ? static_cast<int>(open->port->handle()) : -1;
+    const std::lock_guard lock(atOnce_);
+    atOnceDescriptor_ = descriptor;
 }
 
 void SerialPortWorker::delivered(qsizetype chars) {
@@ -247,17 +289,15 @@ void SerialPortWorker::noticeFailure(QSerialPort* port, QSerialPort::SerialPortE
 void SerialPortWorker::reportLoss(OpenPort& open, const QString& reason) {
     // The port stays registered as open until it is closed or another one is opened.
     open.loss = reason;
+    publishDescriptor();
     open.input->setEnabled(false);
     Q_EMIT portLost(open.path + QStringLiteral(" disconnected: ") + reason);
     // A hung-up port stays readable for good, so let go of the device once this signal has unwound.
-    QMetaObject::invokeMethod(
-        this,
-        [lostPort = QPointer<QSerialPort>(open.port.get())] {
-            if (lostPort) {
-                lostPort->close();
-            }
-        },
-        Qt::QueuedConnection);
+    ThreadJob::post(*this, [lostPort = QPointer<QSerialPort>(open.port.get())] {
+        if (lostPort) {
+            lostPort->close();
+        }
+    });
 }
 
 } // namespace quorvane

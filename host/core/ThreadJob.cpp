@@ -1,6 +1,7 @@
 #include "ThreadJob.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <utility>
 
@@ -44,7 +45,12 @@ void ThreadJob::post(QObject& receiver, std::function<void()> job) {
     // Made whole before the hand-over: the receiving thread may run it before `postEvent` returns.
     auto* event = new ThreadJob(std::move(job));
     markHandOver(event);
+    // Qt keeps each thread's posted events in one list, which grows under a lock of its own; the
+    // posts to one thread are ordered by that lock.
+    const QThread* const queue = receiver.thread();
+    markTakeOver(queue);
     QCoreApplication::postEvent(&receiver, event);
+    markHandOver(queue);
 }
 
 bool ThreadJob::run(QEvent* event) {

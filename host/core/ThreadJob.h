@@ -10,8 +10,8 @@ namespace quorvane {
 
 // A job run on the thread of the object it is posted to, through that object's event queue, which
 // must hand it to `run` from its `event`. Qt's queue orders everything the posting thread did
-// before `post` before the job; ThreadSanitizer cannot see that ordering inside Qt, which is not
-// built for it, so under it the job says so itself.
+// before `post` before the job, and the posts to one thread among themselves; ThreadSanitizer
+// cannot see that ordering inside Qt, which is not built for it, so under it the job says so itself.
 class ThreadJob final : public QEvent {
 public:
     static void post(QObject& receiver, std::function<void()> job);

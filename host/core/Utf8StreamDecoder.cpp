@@ -1,5 +1,7 @@
 #include "Utf8StreamDecoder.h"
 
+#include <algorithm>
+
 namespace quorvane {
 namespace {
 
@@ -41,8 +43,21 @@ void appendCodePoint(QString& text, char32_t codePoint) {
 QString Utf8StreamDecoder::decode(QByteArrayView bytes) {
     QString text;
     text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        take(static_cast<std::uint8_t>(byte), text);
+    qsizetype index = 0;
+    while (index < bytes.size()) {
+        if (pendingCount_ == 0) {
+            // A run of ASCII, nearly all an indicator says, goes over in one piece.
+            const auto* const run = std::find_if(bytes.begin() + index, bytes.end(), [](char byte) {
+                return static_cast<std::uint8_t>(byte) >= 0x80;
+            });
+            const qsizetype runLength = run - (bytes.begin() + index);
+            if (runLength > 0) {
+                text.append(QLatin1String(bytes.data() + index, runLength));
+                index += runLength;
+                continue;
+            }
+        }
+        take(static_cast<std::uint8_t>(bytes[index++]), text);
     }
     return text;
 }

@@ -18,9 +18,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 using namespace quorvane;
 using namespace std::chrono_literals;
@@ -366,6 +368,19 @@ private Q_SLOTS:
         QVERIFY2(written->succeeded(), written->describe());
     }
 
+    // While no command is queued, a write goes out from the asking thread and is done when asked,
+    // with no round through the port's thread: an upload writes hundreds of lines, each after the
+    // reply to the one before.
+    void aWriteToAnIdleBridgeIsDoneAtOnce() {
+        PseudoTerminal terminal;
+        Bench bench;
+        OPEN(bench, terminal.devicePath());
+
+        const auto written = outcomeOf(bench.bridge.writePort(QStringLiteral("fw end\n")));
+        QVERIFY2(written->succeeded(), written->describe());
+        QCOMPARE(terminal.readExactly(7, std::chrono::milliseconds(patience)), QByteArray("fw end\n"));
+    }
+
     void hangingUpReportsOnceAndKeepsThePortRegistered() {
         PseudoTerminal terminal;
         terminal.releaseDevice();
@@ -412,15 +427,48 @@ private Q_SLOTS:
         QCOMPARE(worker.open(path, 115200), path);
 
         terminal.hangUp();
-        QVERIFY_THROWS_EXCEPTION(Error, worker.write(QStringLiteral("id\n")));
+        QVERIFY_THROWS_EXCEPTION(Error, worker.write("id\n"));
         QCOMPARE(lost.size(), 1);
         QCOMPARE(lost.first().first().toString(),
                  path + QStringLiteral(" disconnected: ") + qt_error_string(EIO));
 
         // Reported once, however often it is written to since.
-        QVERIFY_THROWS_EXCEPTION(Error, worker.write(QStringLiteral("id\n")));
+        QVERIFY_THROWS_EXCEPTION(Error, worker.write("id\n"));
         QCOMPARE(lost.size(), 1);
         QCOMPARE(worker.openPath(), std::optional<QString>(path));
+    }
+
+    // Writes going out at once from this thread race the port's thread noticing that the device
+    // is gone: each goes out or fails as a write, whichever thread saw the loss first, and the
+    // loss is reported once.
+    void writesRacingAHangUpFailAsWrites() {
+        PseudoTerminal terminal;
+        terminal.releaseDevice();
+        Bench bench;
+        const QString path = terminal.devicePath();
+        OPEN(bench, path);
+
+        std::vector<std::shared_ptr<quorvane::testing::TaskOutcome<void>>> writes;
+        for (int index = 0; index < 400; ++index) {
+            if (index == 100) {
+                terminal.hangUp();
+            }
+            writes.push_back(outcomeOf(bench.bridge.writePort(QStringLiteral("id\n"))));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(writes.begin(), writes.end(), [](const auto& write) { return write->done; }),
+            patience);
+        QVERIFY2(writes.front()->succeeded(), writes.front()->describe());
+        for (const auto& write : writes) {
+            QVERIFY2(write->succeeded() || write->failure->startsWith(QStringLiteral("write failed: ")) ||
+                         write->failure->startsWith(QStringLiteral("flush failed: ")),
+                     write->describe());
+        }
+        QVERIFY(writes.back()->failure);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.closed.size(), 1, patience);
+        QCOMPARE(bench.closed.first(), path + QStringLiteral(" disconnected: ") + qt_error_string(EIO));
+        EXPECT_OPEN_PATH(bench, std::optional<QString>(path));
+        QCOMPARE(bench.closed.size(), 1);
     }
 
     void closingThenReopeningTheSamePathWorks() {

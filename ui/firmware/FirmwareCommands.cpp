@@ -5,6 +5,7 @@
 #include "ReplyGrammar.h"
 
 #include <exception>
+#include <optional>
 
 namespace quorvane {
 
@@ -40,17 +41,34 @@ void fwCheck(const QStringList& lines) {
 QCoro::Task<> uploadFirmware(std::shared_ptr<DeviceChannel> channel, FirmwareImage image,
                              UploadProgress progress, int chunkBytes) {
     const DeviceChannelTiming timing = channel->timing();
-    fwCheck(co_await channel->send(QStringLiteral("fw begin ") + image.headerBase64, timing.firmwareBegin));
-
-    const auto chunks = chunkFirmware(image.payload, chunkBytes);
     const qint64 total = image.payload.size();
+    // Each line is made while the indicator works on the one before, not all of them before the
+    // first goes out: encoding a chunk takes a good part of the time the indicator takes for it.
+    struct DataLine {
+        QString text;
+        qint64 offsetAfter = 0;
+    };
+    const auto dataLineAt = [&](qint64 offset) -> std::optional<DataLine> {
+        if (offset >= total) {
+            return std::nullopt;
+        }
+        const auto chunk = firmwareChunkAt(image.payload, offset, chunkBytes);
+        return DataLine{QStringLiteral("fw data %1 %2").arg(chunk.base64, chunk.crcHex), chunk.offsetAfter};
+    };
+
+    auto begun = channel->send(QStringLiteral("fw begin ") + image.headerBase64, timing.firmwareBegin);
+    auto next = dataLineAt(0);
+    fwCheck(co_await begun);
+
     std::exception_ptr failure;
     try {
-        for (const auto& chunk : chunks) {
-            fwCheck(co_await channel->send(QStringLiteral("fw data %1 %2").arg(chunk.base64, chunk.crcHex),
-                                           timing.firmwareData));
+        while (next) {
+            auto accepted = channel->send(std::move(next->text), timing.firmwareData);
+            const qint64 offsetAfter = next->offsetAfter;
+            next = dataLineAt(offsetAfter);
+            fwCheck(co_await accepted);
             if (progress) {
-                progress(chunk.offsetAfter, total);
+                progress(offsetAfter, total);
             }
         }
     } catch (...) {

@@ -73,18 +73,21 @@ quint32 crc32(QByteArrayView bytes) {
 }
 
 QList<FirmwareChunk> chunkFirmware(QByteArray payload, int chunkBytes) {
-    const qsizetype step = chunkBytes < 1 ? defaultChunkBytes : chunkBytes;
     QList<FirmwareChunk> chunks;
-    chunks.reserve((payload.size() + step - 1) / step);
-    for (qsizetype offset = 0; offset < payload.size(); offset += step) {
-        const auto piece = QByteArrayView(payload).sliced(offset, std::min(step, payload.size() - offset));
-        chunks.append(FirmwareChunk{
-            .base64 = QString::fromLatin1(piece.toByteArray().toBase64()),
-            .crcHex = QStringLiteral("%1").arg(crc32(piece), 8, 16, QLatin1Char('0')),
-            .offsetAfter = offset + piece.size(),
-        });
+    for (qint64 offset = 0; offset < payload.size(); offset = chunks.constLast().offsetAfter) {
+        chunks.append(firmwareChunkAt(payload, offset, chunkBytes));
     }
     return chunks;
+}
+
+FirmwareChunk firmwareChunkAt(QByteArrayView payload, qint64 offset, int chunkBytes) {
+    const qsizetype step = chunkBytes < 1 ? defaultChunkBytes : chunkBytes;
+    const auto piece = payload.sliced(offset, std::min(step, payload.size() - offset));
+    return FirmwareChunk{
+        .base64 = QString::fromLatin1(piece.toByteArray().toBase64()),
+        .crcHex = QStringLiteral("%1").arg(crc32(piece), 8, 16, QLatin1Char('0')),
+        .offsetAfter = offset + piece.size(),
+    };
 }
 
 } // namespace quorvane

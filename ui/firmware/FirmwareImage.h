@@ -61,5 +61,7 @@ quint32 crc32(QByteArrayView bytes);
 // The payload cut into pieces of `chunkBytes`, only the last one shorter. The indicator may
 // report a chunk size of 0, which cannot cut anything, so a size below 1 means 1024.
 QList<FirmwareChunk> chunkFirmware(QByteArray payload, int chunkBytes);
+// The one piece of that list that starts at `offset`, which must lie inside the payload.
+FirmwareChunk firmwareChunkAt(QByteArrayView payload, qint64 offset, int chunkBytes);
 
 } // namespace quorvane
