@@ -46,6 +46,11 @@ int topIn(const MainWindow& window, const QWidget* widget) {
     return widget->mapTo(&window, QPoint(0, 0)).y();
 }
 
+// "Class:objectName", to say which widget a test found at fault.
+QString describe(const QObject* object) {
+    return QString::fromLatin1(object->metaObject()->className()) + u':' + object->objectName();
+}
+
 // A store over the simulated indicator, as --mock gives it.
 std::unique_ptr<DeviceStore> simulatedStore(const QTemporaryDir& folder) {
     return std::make_unique<DeviceStore>(
@@ -496,8 +501,7 @@ private Q_SLOTS:
         for (const auto* painted : paints.receivers()) {
             liveDrawn = liveDrawn || within(painted);
             if (!within(painted) && painted != blinking) {
-                strays << QString::fromLatin1(painted->metaObject()->className()) + u':' +
-                              painted->objectName();
+                strays << describe(painted);
             }
         }
         QVERIFY(liveDrawn);
@@ -540,8 +544,7 @@ private Q_SLOTS:
         QTRY_VERIFY(readings >= before + 4);
         QStringList retold;
         for (const auto* receiver : told.receivers()) {
-            retold << QString::fromLatin1(receiver->metaObject()->className()) + u':' +
-                          receiver->objectName();
+            retold << describe(receiver);
         }
         QVERIFY2(retold.isEmpty(), qPrintable(retold.join(u' ')));
     }
