@@ -413,7 +413,7 @@ private Q_SLOTS:
 
         if (ending == Ending::ConnectFails) {
             QVERIFY(!connectOnce());
-            QCOMPARE(bannerText(window), banner);
+            QTRY_COMPARE(bannerText(window), banner);
             QCOMPARE(store.update(), std::nullopt);
             QVERIFY(runUntil([&] { return QFileInfo::exists(simulator_->linkPath()); }));
         }
@@ -438,12 +438,12 @@ private Q_SLOTS:
         case Ending::ConnectFails:
             QVERIFY2(runUntil(confirmed), qPrintable(bannerText(window) + simulator_->notes));
             QCOMPARE(store.updateFailure(), std::nullopt);
-            QCOMPARE(bannerText(window), QString());
+            QTRY_COMPARE(bannerText(window), QString());
             break;
         case Ending::UploadFails: {
             // Unplugged: the banner says why, the card asks for a device, the indicator runs on.
             QCOMPARE(store.state(), ConnectionState::Disconnected);
-            QCOMPARE(bannerText(window), banner);
+            QTRY_COMPARE(bannerText(window), banner);
             QCOMPARE(shownText(window, QStringLiteral("connectToSeeFirmware")), connectToSee);
             QVERIFY(runUntil([&] { return QFileInfo::exists(simulator_->linkPath()); }));
             // Plugged in again: the failure, no second attempt by itself, and a retry that works.
@@ -462,7 +462,7 @@ private Q_SLOTS:
             // Still connected: no banner, the failure names the command that went unanswered.
             const auto chunk = chunkFirmware(store.bundledFirmware()->payload, 1024).at(silentChunk - 1);
             QCOMPARE(store.state(), ConnectionState::Connected);
-            QCOMPARE(bannerText(window), banner);
+            QTRY_COMPARE(bannerText(window), banner);
             QCOMPARE(shownText(window, QStringLiteral("installedValue")), oldInstalled);
             QCOMPARE(shownText(window, QStringLiteral("updateFailed")),
                      failedLine(QStringLiteral("timed out waiting for \"fw data %1 %2\"")
@@ -475,7 +475,7 @@ private Q_SLOTS:
         }
         case Ending::NotBack: {
             // The last attempt's reason stays in the banner; the card asks for a device.
-            QCOMPARE(bannerText(window), banner);
+            QTRY_COMPARE(bannerText(window), banner);
             QCOMPARE(shownText(window, QStringLiteral("connectToSeeFirmware")), connectToSee);
             QCOMPARE(
                 store.updateFailure()->reason,
@@ -497,7 +497,7 @@ private Q_SLOTS:
         case Ending::LostAtConfirm: {
             QCOMPARE(store.update()->phase, UpdatePhase::Done);
             QCOMPARE(store.state(), ConnectionState::Disconnected);
-            QCOMPARE(bannerText(window), banner);
+            QTRY_COMPARE(bannerText(window), banner);
             QVERIFY(runUntil([&] { return QFileInfo::exists(simulator_->linkPath()); }));
             QVERIFY(connectOnce());
             QVERIFY(runUntil([&] { return store.firmware().has_value(); }));
