@@ -130,7 +130,8 @@ public:
 
 // Runs the event loop until `condition` holds or `timeout` ms pass; true when it holds. Unlike
 // QTRY_*, which sleeps between its looks, the loop answers every request of the reader at once, as
-// the program's own loop does.
+// the program's own loop does. The store tells the window of a change by a posted call, so once the
+// store's state holds, what is already posted is delivered too: the window then shows that state.
 bool runUntil(const std::function<bool()>& condition, int timeout = patience) {
     QEventLoop loop;
     QTimer look;
@@ -145,7 +146,11 @@ bool runUntil(const std::function<bool()>& condition, int timeout = patience) {
     if (!condition()) {
         loop.exec();
     }
-    return condition();
+    if (!condition()) {
+        return false;
+    }
+    QCoreApplication::sendPostedEvents();
+    return true;
 }
 
 // The window's event loop takes a zero-timer posted now, in its turn.

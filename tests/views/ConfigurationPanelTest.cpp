@@ -341,8 +341,8 @@ private Q_SLOTS:
                                   std::optional(QStringLiteral("error: flash write failed")), panelPatience);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.store().busy(), panelPatience);
         QVERIFY(!panel.isSavedNoteShowing());
-        // Applied, so nothing is left unsaved in the draft's eyes.
-        QCOMPARE(panel.footerText(), QString());
+        // Applied, so nothing is left unsaved in the draft's eyes (the panel hears of it in its turn).
+        QTRY_COMPARE(panel.footerText(), QString());
         QCOMPARE(rig.indicatorSettings().brightness, 5);
     }
 

@@ -194,7 +194,8 @@ private Q_SLOTS:
     void noIndicatorFound() {
         BarRig rig({other});
         QTRY_VERIFY(rig.scripted.store->allPorts().size() == 1);
-        QCOMPARE(rig.chooser()->count(), 1);
+        // The bar hears of the store's change in its turn.
+        QTRY_COMPARE(rig.chooser()->count(), 1);
         QCOMPARE(rig.chooser()->currentText(), QStringLiteral("no Quorvane found"));
         QCOMPARE(rig.chooser()->currentData().toString(), QString());
         QVERIFY(!rig.chooser()->isEnabled());
