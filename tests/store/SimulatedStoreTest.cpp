@@ -31,9 +31,12 @@ public:
         timing.levelPoll = 50ms;
         timing.reconnectPause = 50ms;
         timing.reconnectDeadline = 5000ms;
+        // The indicator restarts well before the store looks for it again, as a real one does: with
+        // both at 50 ms, Qt's coarse timers sometimes let the store reconnect first, and the restart
+        // then ended the new link.
         auto device = std::make_unique<SimulatedDevice>(
             std::make_unique<QSettings>(settingsFile, QSettings::IniFormat),
-            SimulatedTiming{.warmUp = 1000ms, .installDelay = 50ms}, [] { return 0.5; });
+            SimulatedTiming{.warmUp = 1000ms, .installDelay = 20ms}, [] { return 0.5; });
         store = std::make_unique<DeviceStore>(std::move(device), timing, std::move(firmwarePath));
     }
 
@@ -113,7 +116,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             store.update() && store.update()->phase == UpdatePhase::Done && !store.busy(), patience);
         QCOMPARE(store.updateFailure(), std::nullopt);
-        QCOMPARE(store.error(), std::nullopt);
+        QVERIFY2(!store.error(), qPrintable(store.error().value_or(QString())));
         const auto& status = *store.firmware();
         QCOMPARE(status.running.version, QStringLiteral("1.0.1"));
         QCOMPARE(status.golden.version, QStringLiteral("0.0.9"));
