@@ -48,6 +48,7 @@ void LevelHistory::noteGap() {
 }
 
 void LevelHistory::reset() {
+    ++generation_;
     first_ = 0;
     size_ = 0;
     gap_ = true;
@@ -61,6 +62,7 @@ const HistoryPoint& LevelHistory::at(qsizetype index) const {
 
 std::vector<HistoryPoint> LevelHistory::pointsSince(const QDateTime& from) const {
     std::vector<HistoryPoint> points;
+    points.reserve(static_cast<std::size_t>(size_));
     for (qsizetype index = 0; index < size_; ++index) {
         const auto& point = at(index);
         if (point.sample.at >= from) {

@@ -56,6 +56,8 @@ public:
     // The points from `from` on, oldest first.
     std::vector<HistoryPoint> pointsSince(const QDateTime& from) const;
     const LevelFigures& figures() const { return figures_; }
+    // Changes each time the history starts afresh.
+    quint64 generation() const { return generation_; }
 
 private:
     std::vector<HistoryPoint> ring_;
@@ -64,6 +66,7 @@ private:
     bool gap_ = true;
     double energy_ = 0; // the sum of 10^(L/10)
     LevelFigures figures_;
+    quint64 generation_ = 0;
 };
 
 } // namespace quorvane

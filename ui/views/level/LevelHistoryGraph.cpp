@@ -12,7 +12,7 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 
 namespace quorvane {
 
@@ -24,7 +24,7 @@ LevelHistoryGraph::LevelHistoryGraph(const LevelRecorder& recorder, QWidget* par
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     connect(&recorder, &LevelRecorder::recorded, this, [this] {
-        rebuild();
+        follow();
         update();
     });
     rebuild();
@@ -63,10 +63,17 @@ std::optional<LevelSample> LevelHistoryGraph::picked() const {
     return points_[*picked_].sample;
 }
 
+double LevelHistoryGraph::spanMs() const {
+    return static_cast<double>(std::chrono::milliseconds(span_).count());
+}
+
 double LevelHistoryGraph::xOf(const QDateTime& time) const {
-    const double spanMs = static_cast<double>(std::chrono::milliseconds(span_).count());
-    const double before = static_cast<double>(time.msecsTo(end_));
-    return (width() - rightInset) * (1 - before / spanMs);
+    return xOfMs(time.toMSecsSinceEpoch());
+}
+
+double LevelHistoryGraph::xOfMs(qint64 msecsSinceEpoch) const {
+    const double before = static_cast<double>(endMs_ - msecsSinceEpoch);
+    return (width() - rightInset) * (1 - before / spanMs());
 }
 
 double LevelHistoryGraph::yOf(double dba) const {
@@ -75,25 +82,60 @@ double LevelHistoryGraph::yOf(double dba) const {
 }
 
 void LevelHistoryGraph::rebuild() {
+    const auto& history = recorder_.history();
     // The right edge is now; the newest reading sits there, give or take a poll.
-    end_ = recorder_.now();
-    points_ = recorder_.history().pointsSince(end_.addMSecs(-std::chrono::milliseconds(span_).count()));
-    line_ = QPainterPath();
-    strokes_ = 0;
-    bool drawing = false;
+    endMs_ = recorder_.now().toMSecsSinceEpoch();
+    const auto fromMs = endMs_ - static_cast<qint64>(spanMs());
+    points_ = history.pointsSince(QDateTime::fromMSecsSinceEpoch(fromMs, Qt::UTC));
+    line_ = LevelLine(fromMs, (width() - rightInset) / spanMs());
     for (const auto& point : points_) {
-        const QPointF at(xOf(point.sample.at), yOf(point.sample.dba));
-        // Not QPainterPath::isEmpty, which still holds after a lone moveTo.
-        if (point.joined && drawing) {
-            line_.lineTo(at);
-        } else {
-            line_.moveTo(at);
-            drawing = true;
-            ++strokes_;
-        }
+        line_.add(point.sample.at.toMSecsSinceEpoch(), yOf(point.sample.dba), !point.joined);
     }
-    if (picked_ && *picked_ >= points_.size()) {
+    seenGeneration_ = history.generation();
+    seenReadings_ = history.figures().readings;
+    pointsChanged(0);
+}
+
+void LevelHistoryGraph::follow() {
+    const auto& history = recorder_.history();
+    const auto nowMs = recorder_.now().toMSecsSinceEpoch();
+    const auto fresh = history.figures().readings - seenReadings_;
+    // The line is drawn afresh when the history started over, when more came than the ring holds,
+    // when the clock went back, and now and then so that what scrolled out of sight is let go.
+    const auto spanLength = static_cast<qint64>(spanMs());
+    if (history.generation() != seenGeneration_ || fresh < 0 || fresh > history.size() || nowMs < endMs_ ||
+        line_.originMs() < nowMs - spanLength - spanLength / 8) {
+        rebuild();
+        return;
+    }
+    endMs_ = nowMs;
+    for (auto index = history.size() - fresh; index < history.size(); ++index) {
+        auto point = history.at(index);
+        point.joined = point.joined && !points_.empty();
+        line_.add(point.sample.at.toMSecsSinceEpoch(), yOf(point.sample.dba), !point.joined);
+        points_.push_back(point);
+    }
+    seenReadings_ = history.figures().readings;
+    const auto fromMs = endMs_ - spanLength;
+    const auto shown = std::find_if(points_.begin(), points_.end(), [fromMs](const HistoryPoint& point) {
+        return point.sample.at.toMSecsSinceEpoch() >= fromMs;
+    });
+    const auto dropped = static_cast<std::size_t>(shown - points_.begin());
+    points_.erase(points_.begin(), shown);
+    pointsChanged(dropped);
+}
+
+void LevelHistoryGraph::pointsChanged(std::size_t dropped) {
+    if (!points_.empty()) {
+        points_.front().joined = false;
+    }
+    strokes_ = static_cast<int>(std::count_if(points_.begin(), points_.end(),
+                                              [](const HistoryPoint& point) { return !point.joined; }));
+    // The picked reading stays the one picked while older ones scroll out.
+    if (picked_ && (*picked_ < dropped || *picked_ - dropped >= points_.size())) {
         picked_.reset();
+    } else if (picked_) {
+        *picked_ -= dropped;
     }
     setAccessibleDescription(picked() ? pointText(*picked()) : QString());
 }
@@ -123,7 +165,9 @@ void LevelHistoryGraph::paintEvent(QPaintEvent*) {
     QPen pen(palette().color(QPalette::Text), 1.5);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
-    painter.drawPath(line_);
+    painter.translate(xOfMs(line_.originMs()), 0);
+    painter.drawPath(line_.path());
+    painter.resetTransform();
     if (!points_.empty()) {
         const auto& newest = points_.back().sample;
         painter.setBrush(palette().color(QPalette::Text));

@@ -2,9 +2,9 @@
 
 #include "DeviceModel.h"
 #include "LevelHistory.h"
+#include "LevelLine.h"
 
 #include <QDateTime>
-#include <QPainterPath>
 #include <QWidget>
 
 #include <chrono>
@@ -16,10 +16,11 @@ namespace quorvane {
 class LevelRecorder;
 
 // The levels of the last few minutes over the four zone bands in the draft's colours: a line per
-// stretch of readings, never drawn across a gap, the newest reading at the right edge. The line is
-// a cached path, rebuilt only when a reading arrives or the size or span changes; a threshold edit
-// moves the bands at once. Hovering, or Left/Right/Home/End with the keyboard, picks a reading
-// whose time and level show as a tooltip and as the accessible description.
+// stretch of readings, never drawn across a gap, the newest reading at the right edge. A reading
+// adds to the line rather than drawing it again, so a graph full of an hour's readings costs
+// hardly more a reading than an empty one; a threshold edit moves the bands at once. Hovering, or
+// Left/Right/Home/End with the keyboard, picks a reading whose time and level show as a tooltip and as the
+// accessible description.
 class LevelHistoryGraph : public QWidget {
     Q_OBJECT
 
@@ -55,9 +56,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Draws the shown readings afresh.
     void rebuild();
+    // Adds what the recorder took since, and lets go of what scrolled out of the span.
+    void follow();
+    void pointsChanged(std::size_t dropped);
+    double spanMs() const;
     void pick(std::optional<std::size_t> index, const QPoint& at);
     double xOf(const QDateTime& time) const;
+    double xOfMs(qint64 msecsSinceEpoch) const;
     double yOf(double dba) const;
     QString pointText(const LevelSample& sample) const;
 
@@ -65,9 +72,11 @@ private:
     std::chrono::minutes span_{10};
     std::optional<DeviceConfig> draft_;
     double top_ = 90;
-    QDateTime end_;
+    qint64 endMs_ = 0;
     std::vector<HistoryPoint> points_;
-    QPainterPath line_;
+    LevelLine line_;
+    quint64 seenGeneration_ = 0;
+    qint64 seenReadings_ = 0;
     int strokes_ = 0;
     std::optional<std::size_t> picked_;
 };
