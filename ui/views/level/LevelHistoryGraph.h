@@ -18,9 +18,9 @@ class LevelRecorder;
 // The levels of the last few minutes over the four zone bands in the draft's colours: a line per
 // stretch of readings, never drawn across a gap, the newest reading at the right edge. A reading
 // adds to the line rather than drawing it again, so a graph full of an hour's readings costs
-// hardly more a reading than an empty one; a threshold edit moves the bands at once. Hovering, or
-// Left/Right/Home/End with the keyboard, picks a reading whose time and level show as a tooltip and as the
-// accessible description.
+// hardly more a reading than an empty one; a threshold edit moves the bands at once. Hovering,
+// or Left/Right/Home/End with the keyboard, picks a reading whose time and level show as a
+// tooltip and as the accessible description; it stays picked while older readings scroll out.
 class LevelHistoryGraph : public QWidget {
     Q_OBJECT
 
@@ -75,6 +75,7 @@ private:
     qint64 endMs_ = 0;
     std::vector<HistoryPoint> points_;
     LevelLine line_;
+    // Which start of the history the line follows, and how many of its readings it holds.
     quint64 seenGeneration_ = 0;
     qint64 seenReadings_ = 0;
     int strokes_ = 0;
