@@ -2,11 +2,13 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
 
+#include <chrono>
 #include <exception>
 
 namespace quorvane {
@@ -51,8 +53,11 @@ QCoro::Task<std::optional<FirmwareImage>> BundledFirmware::load() {
             co_await qCoro(this, &BundledFirmware::loadFinished);
         } else {
             loading_ = true;
-            // The caller (the store, while it is being built) goes on first.
-            result_ = co_await readImageAside(resourcePath_);
+            auto reading = readImageAside(resourcePath_);
+            // The caller (the store, while it is being built) goes on first, also when the pool's
+            // thread is done with the read before this looks at it.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            result_ = co_await std::move(reading);
             loading_ = false;
             Q_EMIT loadFinished();
         }
