@@ -1,6 +1,7 @@
 #include "SerialBridge.h"
 
 #include "Error.h"
+#include "PortReader.h"
 #include "SerialPortWorker.h"
 #include "ThreadJob.h"
 
@@ -100,27 +101,19 @@ SerialBridge::SerialBridge(QStringList offeredPorts, QObject* parent)
     , worker_(std::make_unique<SerialPortWorker>(std::move(offeredPorts))) {
     thread_.setObjectName(QStringLiteral("quorvane-serial"));
     worker_->moveToThread(&thread_);
-    // Both run on the worker's thread and pass the signal on to this object's.
-    connect(
-        worker_.get(), &SerialPortWorker::dataReceived, worker_.get(),
-        [this](const QString& text) {
-            ThreadJob::post(*this, [this, text] {
-                // Counted first, so that nothing here touches the bridge once its listeners ran.
-                worker_->delivered(text.size());
-                deliver(data_, text);
-            });
-        },
-        Qt::DirectConnection);
+    // Runs on the worker's thread and passes the loss on to this object's.
     connect(
         worker_.get(), &SerialPortWorker::portLost, worker_.get(),
-        [this](const QString& reason) {
-            ThreadJob::post(*this, [this, reason] { deliver(closed_, reason); });
+        [this](const QString& reason, quint64 serial) {
+            ThreadJob::post(*this, [this, reason, serial] { portLost(reason, serial); });
         },
         Qt::DirectConnection);
     thread_.start();
 }
 
 SerialBridge::~SerialBridge() {
+    ++portRequests_;
+    stopReading();
     // Runs behind every command already queued, so each of them completes.
     ThreadJob::post(*worker_, [this] {
         worker_->shutDown();
@@ -138,6 +131,35 @@ bool SerialBridge::event(QEvent* event) {
     return ThreadJob::run(event) || QObject::event(event);
 }
 
+void SerialBridge::stopReading() {
+    if (reader_) {
+        reader_->stop();
+        reader_->deleteLater();
+        reader_.clear();
+    }
+}
+
+void SerialBridge::startReading(const OpenedPort& opened) {
+    const quint64 serial = opened.serial;
+    PortReader::Listeners listeners{
+        [this](const QString& text) { deliver(data_, text); },
+        [this, serial](const QString& reason) {
+            ThreadJob::post(*worker_, [worker = worker_.get(), serial, reason] { worker->noticeLoss(serial, reason); });
+        },
+    };
+    reader_ = new PortReader(opened.descriptor, std::move(listeners), this);
+    readerSerial_ = serial;
+}
+
+void SerialBridge::portLost(const QString& reason, quint64 serial) {
+    if (reader_ && readerSerial_ == serial) {
+        stopReading();
+    }
+    // Nothing reads the lost port any more: the reader of any other port was stopped before.
+    ThreadJob::post(*worker_, [worker = worker_.get(), serial] { worker->releaseLost(serial); });
+    deliver(closed_, reason);
+}
+
 // Each command's awaiter is named before it is awaited: GCC 12 destroys a lambda built inside a
 // co_await expression twice.
 QCoro::Task<QList<SerialPortRecord>> SerialBridge::listPorts() {
@@ -147,10 +169,16 @@ QCoro::Task<QList<SerialPortRecord>> SerialBridge::listPorts() {
 }
 
 QCoro::Task<QString> SerialBridge::openPort(QString path, std::optional<quint32> baud) {
-    auto opening = submit<QString>(*worker_, *this, [worker = worker_.get(), path, baud] {
+    const quint64 request = ++portRequests_;
+    stopReading();
+    auto opening = submit<OpenedPort>(*worker_, *this, [worker = worker_.get(), path, baud] {
         return worker->open(path, baud.value_or(indicatorBaudRate));
     });
-    co_return co_await opening;
+    const OpenedPort opened = co_await opening;
+    if (request == portRequests_) {
+        startReading(opened);
+    }
+    co_return opened.path;
 }
 
 QCoro::Task<std::optional<QString>> SerialBridge::isPortOpen() {
@@ -176,6 +204,8 @@ QCoro::Task<> SerialBridge::writePort(QString data) {
 }
 
 QCoro::Task<> SerialBridge::closePort() {
+    ++portRequests_;
+    stopReading();
     auto closing = submit<void>(*worker_, *this, [worker = worker_.get()] { worker->close(); });
     co_await closing;
 }

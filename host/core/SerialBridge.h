@@ -3,22 +3,25 @@
 #include "SerialHost.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <memory>
 
 namespace quorvane {
 
+class PortReader;
 class SerialPortWorker;
+struct OpenedPort;
 
 // The host's serial bridge on Qt Serial Port. The commands run one at a time, in call order, on a
 // thread of the bridge's own that owns the port, so the caller's thread never waits on a port. A
 // write asked for while no command is queued goes out at once from the caller's thread, as far
 // as the port takes it without waiting; the rest follows as a command.
-// Received text and the loss of the port reach the listeners on the bridge's own thread, in the
-// order read. While that thread lags behind the port by more than the worker's
-// `maxUndeliveredChars`, the port is left unread, so a device that never stops talking waits
-// instead of filling the memory.
+// The open port is read on the bridge's own thread as input arrives (`PortReader`): received text
+// and the loss of the port reach the listeners there, in the order read. Nothing is read while
+// that thread is busy, so a device that never stops talking waits instead of filling the memory.
+// Once a port is being closed or another one opened, nothing more is read from it.
 class SerialBridge final : public QObject, public SerialHost {
 public:
     explicit SerialBridge(QObject* parent = nullptr);
@@ -37,8 +40,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // No read of the open port from now on, and none of a port whose opening is under way.
+    void stopReading();
+    void startReading(const OpenedPort& opened);
+    void portLost(const QString& reason, quint64 serial);
+
     QThread thread_;
     std::unique_ptr<SerialPortWorker> worker_;
+    // Reads the open port; deleted later, since it may be what called us. Owned as a child.
+    QPointer<PortReader> reader_;
+    quint64 readerSerial_ = 0;
+    // Counts the closings and openings asked for; an opening starts its reader only if it was the
+    // last one asked for, since a later one closes its port on the bridge's thread meanwhile.
+    quint64 portRequests_ = 0;
 };
 
 } // namespace quorvane

@@ -3,10 +3,11 @@
 #include "Error.h"
 #include "OutputDrain.h"
 #include "PortListing.h"
+#include "PortReader.h"
 #include "ThreadJob.h"
 
 #include <QByteArrayView>
-#include <QPointer>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <chrono>
@@ -68,12 +69,6 @@ ErrorKind openFailureKind(const QSerialPort& port) {
                : ErrorKind::Other;
 }
 
-// A hung-up terminal stays readable with nothing to read, and fails every write with EIO.
-bool hungUp(int descriptor) {
-    pollfd probe{descriptor, POLLIN, 0};
-    return ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 } // namespace
 
 SerialPortWorker::SerialPortWorker(QStringList offeredPorts)
@@ -84,7 +79,7 @@ QList<SerialPortRecord> SerialPortWorker::listPorts() const {
     return listSerialPorts(offeredPorts_);
 }
 
-QString SerialPortWorker::open(const QString& path, quint32 baud) {
+OpenedPort SerialPortWorker::open(const QString& path, quint32 baud) {
     return state_.run([&](std::optional<OpenPort>& slot) {
         // The previous port goes first, without a closed report; a failure below leaves none open.
         slot.reset();
@@ -117,17 +112,14 @@ QString SerialPortWorker::open(const QString& path, quint32 baud) {
                 notifier->setEnabled(false);
             }
         }
-        auto input = std::make_unique<QSocketNotifier>(port->handle(), QSocketNotifier::Read);
-        input->setEnabled(!readingHeld_);
         QSerialPort* const opened = port.get();
-        connect(input.get(), &QSocketNotifier::activated, this, [this, opened] { readAvailable(opened); });
         connect(opened, &QSerialPort::errorOccurred, this,
                 [this, opened](QSerialPort::SerialPortError error) { noticeFailure(opened, error); });
         slot.emplace();
         slot->path = path;
         slot->port = std::move(port);
-        slot->input = std::move(input);
-        return path;
+        slot->serial = ++lastSerial_;
+        return OpenedPort{path, static_cast<int>(opened->handle()), slot->serial};
     });
 }
 
@@ -159,7 +151,7 @@ void SerialPortWorker::write(QByteArrayView bytes) {
         } catch (const Error&) {
             // A write may be the first to find the device gone; that ends the link as a read
             // would. Qt may have noticed already, when the failed write dropped what was queued.
-            if (!slot->loss && hungUp(descriptor)) {
+            if (!slot->loss && PortReader::hungUp(descriptor)) {
                 reportLoss(*slot, qt_error_string(EIO));
             }
             throw;
@@ -216,61 +208,21 @@ void SerialPortWorker::publishDescriptor() {
     atOnceDescriptor_ = descriptor;
 }
 
-void SerialPortWorker::delivered(qsizetype chars) {
-    // Only the take that brings the count back within the limit wakes the reader. The count went
-    // past the limit in a turn of the worker's thread that also held reading back; the wake is
-    // queued on that thread, so it comes after that turn.
-    const qsizetype before = undeliveredChars_.fetch_sub(chars);
-    if (before > maxUndeliveredChars && before - chars <= maxUndeliveredChars) {
-        ThreadJob::post(*this, [this] { resumeReading(); });
+void SerialPortWorker::noticeLoss(quint64 serial, const QString& reason) {
+    if (OpenPort* const open = state_.openPort(); open != nullptr && open->serial == serial && !open->loss) {
+        reportLoss(*open, reason);
+    }
+}
+
+void SerialPortWorker::releaseLost(quint64 serial) {
+    // A hung-up port stays readable for good, so it is let go of rather than watched in vain.
+    if (OpenPort* const open = state_.openPort(); open != nullptr && open->serial == serial && open->loss) {
+        open->port->close();
     }
 }
 
 bool SerialPortWorker::event(QEvent* event) {
     return ThreadJob::run(event) || QObject::event(event);
-}
-
-void SerialPortWorker::resumeReading() {
-    readingHeld_ = false;
-    if (OpenPort* const open = state_.openPort(); open != nullptr && !open->loss) {
-        open->input->setEnabled(true);
-    }
-}
-
-void SerialPortWorker::readAvailable(QSerialPort* port) {
-    OpenPort* const open = state_.openPort();
-    if (open == nullptr || open->port.get() != port || open->loss) {
-        return;
-    }
-    // One read per notification, so that commands queued meanwhile on this thread get their turn
-    // while a device floods the port; the notifier fires again while input is left.
-    const int descriptor = static_cast<int>(port->handle());
-    const ssize_t count = ::read(descriptor, readBuffer_.data(), readBuffer_.size());
-    if (count > 0) {
-        // A chunk ending inside a character gives only what is complete so far, maybe nothing.
-        const QString text = open->decoder.decode(QByteArrayView(readBuffer_.data(), count));
-        if (!text.isEmpty()) {
-            // A listener slower than the device would otherwise leave text queued without end.
-            if (undeliveredChars_.fetch_add(text.size()) + text.size() > maxUndeliveredChars) {
-                readingHeld_ = true;
-                open->input->setEnabled(false);
-            }
-            Q_EMIT dataReceived(text);
-        }
-        return;
-    }
-    if (count < 0) {
-        const int error = errno;
-        if (error != EINTR && error != EAGAIN && error != EWOULDBLOCK) {
-            reportLoss(*open, qt_error_string(error));
-        }
-        return;
-    }
-    // A terminal without input may read nothing too, so only a hang-up ends the link here. The
-    // system fails every later use of a hung-up port with EIO, and that is the reason given.
-    if (hungUp(descriptor)) {
-        reportLoss(*open, qt_error_string(EIO));
-    }
 }
 
 void SerialPortWorker::noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error) {
@@ -290,14 +242,8 @@ void SerialPortWorker::reportLoss(OpenPort& open, const QString& reason) {
     // The port stays registered as open until it is closed or another one is opened.
     open.loss = reason;
     publishDescriptor();
-    open.input->setEnabled(false);
-    Q_EMIT portLost(open.path + QStringLiteral(" disconnected: ") + reason);
-    // A hung-up port stays readable for good, so let go of the device once this signal has unwound.
-    ThreadJob::post(*this, [lostPort = QPointer<QSerialPort>(open.port.get())] {
-        if (lostPort) {
-            lostPort->close();
-        }
-    });
+    // Its reader lets go of the port (`releaseLost`) once it has heard this.
+    Q_EMIT portLost(open.path + QStringLiteral(" disconnected: ") + reason, open.serial);
 }
 
 } // namespace quorvane

@@ -7,40 +7,46 @@
 #include <QObject>
 #include <QSerialPort>
 
-#include <array>
-#include <atomic>
 #include <mutex>
 #include <optional>
 
 namespace quorvane {
 
+// A port as `SerialPortWorker::open` opened it: its descriptor may be read on another thread
+// until the port is closed (see `PortReader`).
+struct OpenedPort {
+    QString path;
+    int descriptor = -1;
+    quint64 serial = 0;
+};
+
 // The bridge's commands as they run on its own thread, which owns the open port. Each command
-// runs to its end before the next one starts; received text and the loss of the port leave
-// through the two signals, in the order read. While no command is queued, a write may also go out
-// at once from the thread that asks for it (`writeAtOnce`).
+// runs to its end before the next one starts; the loss of the port leaves through `portLost`,
+// once. The port is read elsewhere (`PortReader`), which reports a failed read with `noticeLoss`.
+// While no command is queued, a write may also go out at once from the thread that asks for it
+// (`writeAtOnce`).
 class SerialPortWorker final : public QObject {
     Q_OBJECT
 
 public:
-    // The largest chunk handed on at once.
-    static constexpr qint64 readChunkBytes = 2048;
-    // The most received text handed on that the listeners have not taken yet; beyond it the port
-    // is left unread until they catch up, and the device waits.
-    static constexpr qsizetype maxUndeliveredChars = 256 * 1024;
     // A port that takes nothing of a write for this long fails it.
     static constexpr int writeTimeoutMs = 50;
 
     explicit SerialPortWorker(QStringList offeredPorts);
 
     QList<SerialPortRecord> listPorts() const;
-    QString open(const QString& path, quint32 baud);
+    OpenedPort open(const QString& path, quint32 baud);
     std::optional<QString> openPath();
     void write(QByteArrayView bytes);
     void close();
     // Closes the port before the thread ends; no command runs after this.
     void shutDown();
-    // `chars` of the text handed on reach the listeners now; callable on any thread.
-    void delivered(qsizetype chars);
+    // A read of the port opened as `serial` found it gone; reported unless it was already, or
+    // that port is no longer the open one.
+    void noticeLoss(quint64 serial, const QString& reason);
+    // Lets go of the port opened as `serial` once it was lost and nothing reads it any more; it
+    // stays registered as open until it is closed.
+    void releaseLost(quint64 serial);
 
     // Each command is counted from when it is handed to this thread (`commandQueued`, on any
     // thread) until it has run (`commandDone`, on this one), so that no write goes out at once
@@ -55,17 +61,13 @@ public:
     bool writeAtOnce(QByteArrayView& bytes);
 
 Q_SIGNALS:
-    void dataReceived(const QString& text);
-    void portLost(const QString& reason);
+    void portLost(const QString& reason, quint64 serial);
 
 protected:
     // Runs the jobs posted to this object.
     bool event(QEvent* event) override;
 
 private:
-    void readAvailable(QSerialPort* port);
-    // Reads the open port again once the listeners caught up.
-    void resumeReading();
     void noticeFailure(QSerialPort* port, QSerialPort::SerialPortError error);
     // Reports the loss of the port once, with the error that ended it.
     void reportLoss(OpenPort& open, const QString& reason);
@@ -75,12 +77,7 @@ private:
 
     const QStringList offeredPorts_;
     SerialState state_;
-    // Every read of the open port goes here.
-    std::array<char, readChunkBytes> readBuffer_{};
-    // Text handed on and not yet taken, counted before it leaves and after it was taken.
-    std::atomic<qsizetype> undeliveredChars_ = 0;
-    // The port is left unread until the listeners take text again; this thread only.
-    bool readingHeld_ = false;
+    quint64 lastSerial_ = 0;
     // What `writeAtOnce` needs, shared with the asking thread. The descriptor is withdrawn here,
     // under the lock, before the port it belongs to can close or fail.
     std::mutex atOnce_;

@@ -424,7 +424,7 @@ private Q_SLOTS:
         SerialPortWorker worker{QStringList()};
         QSignalSpy lost(&worker, &SerialPortWorker::portLost);
         const QString path = terminal.devicePath();
-        QCOMPARE(worker.open(path, 115200), path);
+        QCOMPARE(worker.open(path, 115200).path, path);
 
         terminal.hangUp();
         QVERIFY_THROWS_EXCEPTION(Error, worker.write("id\n"));

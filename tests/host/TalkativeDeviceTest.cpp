@@ -5,7 +5,7 @@
 #include "FirmwareCommands.h"
 #include "NativeSerialTransport.h"
 #include "SerialBridge.h"
-#include "SerialPortWorker.h"
+#include "PortReader.h"
 #include "TaskOutcome.h"
 
 #include <QtTest>
@@ -114,8 +114,8 @@ private Q_SLOTS:
             }
         }
         const qint64 sentWhileBusy = device.flooded();
-        // What the bridge may hold for its listener, one read more, and the terminal's own buffers.
-        constexpr qint64 bound = SerialPortWorker::maxUndeliveredChars + 1024 * 1024;
+        // One read, and the terminal's own buffers.
+        constexpr qint64 bound = PortReader::chunkBytes + 1024 * 1024;
         QVERIFY2(sentWhileBusy <= bound, qPrintable(QString::number(sentWhileBusy)));
 
         // Taking text again lets the device go on.
