@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -61,10 +62,19 @@ long waitsSoFar() {
     return usage.ru_nvcsw;
 }
 
-// One timed upload: its wall time and how often this process waited meanwhile.
+// The processor time this process (every thread of it) has taken so far, in milliseconds.
+double processorSoFar() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One timed upload: its wall time, how often this process waited meanwhile and the processor
+// time it took.
 struct Timing {
     double ms = 0;
     long waits = 0;
+    double processorMs = 0;
 };
 
 double median(std::vector<double> values) {
@@ -188,10 +198,12 @@ QCoro::Task<std::optional<Timing>> timeChannelUpload(SerialBridge& bridge, Simul
     std::optional<Timing> elapsed;
     try {
         const long waitsBefore = waitsSoFar();
+        const double processorBefore = processorSoFar();
         const auto start = Clock::now();
         auto upload = uploadFirmware(channel, image);
         co_await upload;
-        elapsed = Timing{milliseconds(Clock::now() - start), waitsSoFar() - waitsBefore};
+        elapsed = Timing{milliseconds(Clock::now() - start), waitsSoFar() - waitsBefore,
+                         processorSoFar() - processorBefore};
     } catch (const Error& error) {
         std::fprintf(stderr, "channel upload failed: %s\n", error.what());
     }
@@ -208,6 +220,7 @@ std::optional<Timing> timeBareUpload(const Simulator& simulator, const std::vect
         return std::nullopt;
     }
     const long waitsBefore = waitsSoFar();
+    const double processorBefore = processorSoFar();
     const auto start = Clock::now();
     for (const auto& line : lines) {
         if (!client.exchange(line, pieceBytes)) {
@@ -215,7 +228,8 @@ std::optional<Timing> timeBareUpload(const Simulator& simulator, const std::vect
             return std::nullopt;
         }
     }
-    return Timing{milliseconds(Clock::now() - start), waitsSoFar() - waitsBefore};
+    return Timing{milliseconds(Clock::now() - start), waitsSoFar() - waitsBefore,
+                  processorSoFar() - processorBefore};
 }
 
 QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
@@ -238,6 +252,8 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
     std::vector<double> bareInPiecesTimes;
     std::vector<double> channelWaits;
     std::vector<double> bareWaits;
+    std::vector<double> channelProcessor;
+    std::vector<double> bareProcessor;
     qsizetype departures = 0;
     const auto simulatorSawTheClientLeave = [&]() -> QCoro::Task<bool> {
         auto left = waitUntil([&] { return simulator.departures() > departures; });
@@ -245,26 +261,39 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
         departures = simulator.departures();
         co_return seen;
     };
-    // Alternating, so that all three see the same machine load. The next client starts afresh
-    // only once the simulator saw the one before leave.
+    // Alternating, so that all three see the same machine load, and each round starting with
+    // another of them, so that none always comes first after a client left. The next client
+    // starts afresh only once the simulator saw the one before leave.
     for (int round = 0; round < repetitions; ++round) {
-        const auto viaChannel = co_await timeChannelUpload(bridge, simulator, *image);
-        if (!viaChannel || !co_await simulatorSawTheClientLeave()) {
-            co_return 1;
-        }
-        const auto viaBareLoop = timeBareUpload(simulator, lines, std::numeric_limits<qsizetype>::max());
-        if (!viaBareLoop || !co_await simulatorSawTheClientLeave()) {
-            co_return 1;
-        }
-        const auto viaBareLoopInPieces = timeBareUpload(simulator, lines, smallPieceBytes);
-        if (!viaBareLoopInPieces || !co_await simulatorSawTheClientLeave()) {
-            co_return 1;
+        std::optional<Timing> viaChannel;
+        std::optional<Timing> viaBareLoop;
+        std::optional<Timing> viaBareLoopInPieces;
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((round + turn) % 3) {
+            case 0:
+                viaChannel = co_await timeChannelUpload(bridge, simulator, *image);
+                break;
+            case 1:
+                viaBareLoop = timeBareUpload(simulator, lines, std::numeric_limits<qsizetype>::max());
+                break;
+            default:
+                viaBareLoopInPieces = timeBareUpload(simulator, lines, smallPieceBytes);
+                break;
+            }
+            const bool timed = (round + turn) % 3 == 0   ? viaChannel.has_value()
+                               : (round + turn) % 3 == 1 ? viaBareLoop.has_value()
+                                                         : viaBareLoopInPieces.has_value();
+            if (!timed || !co_await simulatorSawTheClientLeave()) {
+                co_return 1;
+            }
         }
         channelTimes.push_back(viaChannel->ms);
         bareTimes.push_back(viaBareLoop->ms);
         bareInPiecesTimes.push_back(viaBareLoopInPieces->ms);
         channelWaits.push_back(static_cast<double>(viaChannel->waits));
         bareWaits.push_back(static_cast<double>(viaBareLoop->waits));
+        channelProcessor.push_back(viaChannel->processorMs);
+        bareProcessor.push_back(viaBareLoop->processorMs);
         std::printf("round %d: channel %.1f ms, whole-line loop %.1f ms, loop in %lld-byte pieces %.1f ms\n",
                     round + 1, viaChannel->ms, viaBareLoop->ms, static_cast<long long>(smallPieceBytes),
                     viaBareLoopInPieces->ms);
@@ -284,6 +313,9 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
     const auto exchanges = static_cast<double>(lines.size());
     std::printf("  waits of this process per exchange (median): channel %.2f, whole-line loop %.2f\n",
                 median(channelWaits) / exchanges, median(bareWaits) / exchanges);
+    std::printf("  processor time of this process per exchange (median): channel %.1f us, whole-line loop "
+                "%.1f us\n",
+                median(channelProcessor) * 1e3 / exchanges, median(bareProcessor) * 1e3 / exchanges);
     // Writing in small pieces costs a system call per piece and wakes the reader per piece: a
     // cost of the writer, so this loop is no floor to measure against.
     std::printf("  for comparison only, not the floor: the loop writing %lld-byte pieces, median %.1f ms "

@@ -144,7 +144,8 @@ void SerialBridge::startReading(const OpenedPort& opened) {
     PortReader::Listeners listeners{
         [this](const QString& text) { deliver(data_, text); },
         [this, serial](const QString& reason) {
-            ThreadJob::post(*worker_, [worker = worker_.get(), serial, reason] { worker->noticeLoss(serial, reason); });
+            ThreadJob::post(*worker_,
+                            [worker = worker_.get(), serial, reason] { worker->noticeLoss(serial, reason); });
         },
     };
     reader_ = new PortReader(opened.descriptor, std::move(listeners), this);

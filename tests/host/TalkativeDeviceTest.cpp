@@ -4,8 +4,8 @@
 #include "DeviceChannel.h"
 #include "FirmwareCommands.h"
 #include "NativeSerialTransport.h"
-#include "SerialBridge.h"
 #include "PortReader.h"
+#include "SerialBridge.h"
 #include "TaskOutcome.h"
 
 #include <QtTest>
