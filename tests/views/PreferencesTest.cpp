@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void storedValuesWin_data();
     void storedValuesWin();
     void togglesWriteBack();
+    void aStartWithNothingNewLeavesTheFileAlone();
     void systemColourSchemeFromThePalette();
 
 private:
@@ -153,6 +155,39 @@ void PreferencesTest::togglesWriteBack() {
                                 settings());
     QCOMPARE(nextStart.language(), QStringLiteral("en"));
     QCOMPARE(nextStart.theme(), QStringLiteral("light"));
+}
+
+// A start that finds both values stored does not write the file again. A write is seen by a
+// comment: the settings file is written out without the comments it was read with.
+void PreferencesTest::aStartWithNothingNewLeavesTheFileAlone() {
+    QFile file(directory_->filePath(QStringLiteral("preferences.ini")));
+    const QByteArray comment = "; left by hand\n";
+    const auto markTheFile = [&] {
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write(comment) == comment.size());
+        file.close();
+    };
+    const auto fileText = [&] {
+        QByteArray text;
+        if (file.open(QIODevice::ReadOnly)) {
+            text = file.readAll();
+            file.close();
+        }
+        return text;
+    };
+    { const Preferences firstStart(englishUnknownScheme, settings()); }
+    markTheFile();
+
+    { const Preferences nextStart(englishUnknownScheme, settings()); }
+    QVERIFY2(fileText().contains(comment), fileText().constData());
+
+    // One value gone: written back, the other kept.
+    settings()->remove(Preferences::themeKey.toString());
+    markTheFile();
+    const Preferences afterLoss(englishUnknownScheme, settings());
+    QVERIFY2(!fileText().contains(comment), fileText().constData());
+    QCOMPARE(stored(Preferences::themeKey), QStringLiteral("dark"));
+    QCOMPARE(stored(Preferences::languageKey), QStringLiteral("en"));
 }
 
 void PreferencesTest::systemColourSchemeFromThePalette() {

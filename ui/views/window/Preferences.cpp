@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -56,8 +58,18 @@ Preferences::Preferences(const SystemPreferences& system, std::unique_ptr<QSetti
     , language_(storedValue(*store_, languageKey, english, french).value_or(systemLanguage(system)))
     , theme_(storedValue(*store_, themeKey, light, dark)
                  .value_or(system.prefersLight.value_or(false) ? light : dark)) {
-    this->store(themeKey, theme_);
-    this->store(languageKey, language_);
+    // Written back only where the file does not hold them yet: each write replaces the file under
+    // a lock and waits for the disk, which a start need not do when nothing changed.
+    bool changed = false;
+    for (const auto& [key, value] : {std::pair(themeKey, theme_), std::pair(languageKey, language_)}) {
+        if (store_->value(key.toString()) != QVariant(value)) {
+            store_->setValue(key.toString(), value);
+            changed = true;
+        }
+    }
+    if (changed) {
+        store_->sync();
+    }
 }
 
 Preferences::~Preferences() = default;
