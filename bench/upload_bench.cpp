@@ -308,6 +308,13 @@ QCoro::Task<int> run(int repetitions, QString simulatorProgram) {
                 ratio <= goalRatio ? "met" : "not met");
     std::printf("  medians: channel %.1f ms, whole-line loop %.1f ms; best rounds: %.1f / %.1f ms = %.2f\n",
                 channelMedian, bareMedian, channelBest, bareBest, channelBest / bareBest);
+    // Each round's two uploads ran moments apart, so their ratio leaves out the load that drifts
+    // from round to round.
+    std::vector<double> roundRatios;
+    for (std::size_t round = 0; round < channelTimes.size(); ++round) {
+        roundRatios.push_back(channelTimes[round] / bareTimes[round]);
+    }
+    std::printf("  median of the rounds' own ratios: %.2f\n", median(roundRatios));
     std::printf("  %zu exchanges per upload (fw begin, %zu x fw data, fw end), %d rounds\n", lines.size(),
                 lines.size() - 2, repetitions);
     const auto exchanges = static_cast<double>(lines.size());
