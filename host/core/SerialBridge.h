@@ -18,9 +18,10 @@ struct OpenedPort;
 // thread of the bridge's own that owns the port, so the caller's thread never waits on a port. A
 // write asked for while no command is queued goes out at once from the caller's thread, as far
 // as the port takes it without waiting; the rest follows as a command.
-// The open port is read on the bridge's own thread as input arrives (`PortReader`): received text
-// and the loss of the port reach the listeners there, in the order read. Nothing is read while
-// that thread is busy, so a device that never stops talking waits instead of filling the memory.
+// The open port is read on the caller's thread, the one the bridge lives on, as input arrives
+// (`PortReader`): received text and the loss of the port reach the listeners there, in the order
+// read. Nothing is read while that thread is busy, so a device that never stops talking waits
+// instead of filling the memory.
 // Once a port is being closed or another one opened, nothing more is read from it.
 class SerialBridge final : public QObject, public SerialHost {
 public:
@@ -40,7 +41,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // No read of the open port from now on, and none of a port whose opening is under way.
+    // No read of the open port from now on.
     void stopReading();
     void startReading(const OpenedPort& opened);
     void portLost(const QString& reason, quint64 serial);
@@ -51,7 +52,7 @@ private:
     QPointer<PortReader> reader_;
     quint64 readerSerial_ = 0;
     // Counts the closings and openings asked for; an opening starts its reader only if it was the
-    // last one asked for, since a later one closes its port on the bridge's thread meanwhile.
+    // last one asked for, since a later one closes its port on the port's thread meanwhile.
     quint64 portRequests_ = 0;
 };
 
