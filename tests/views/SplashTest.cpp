@@ -9,9 +9,12 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 using namespace quorvane;
@@ -53,6 +56,8 @@ private Q_SLOTS:
     void coversTheWindowWithTheThemesBackground();
     void wordmarkWidth_data();
     void wordmarkWidth();
+    void theBuildsPixelsAreTheWordmark_data();
+    void theBuildsPixelsAreTheWordmark();
     void staysAboveLaterChildren();
     void fadesThenGoes();
     void nothingUnderItIsPaintedUntilItFades_data();
@@ -63,17 +68,22 @@ private Q_SLOTS:
 void SplashTest::coversTheWindowWithTheThemesBackground_data() {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QColor>("background");
+    QTest::addColumn<QSize>("windowSize");
 
-    QTest::newRow("dark") << "dark" << QColor(0x12, 0x12, 0x12);
-    QTest::newRow("light") << "light" << QColor(0xff, 0xff, 0xff);
+    // 440 pixels wide, from the build's pixels; 384, from the SVG.
+    QTest::newRow("dark") << "dark" << QColor(0x12, 0x12, 0x12) << QSize(900, 640);
+    QTest::newRow("light") << "light" << QColor(0xff, 0xff, 0xff) << QSize(900, 640);
+    QTest::newRow("dark, narrow") << "dark" << QColor(0x12, 0x12, 0x12) << QSize(600, 400);
+    QTest::newRow("light, narrow") << "light" << QColor(0xff, 0xff, 0xff) << QSize(600, 400);
 }
 
 void SplashTest::coversTheWindowWithTheThemesBackground() {
     QFETCH(QString, theme);
     QFETCH(QColor, background);
+    QFETCH(QSize, windowSize);
 
     QWidget window;
-    window.resize(900, 640);
+    window.resize(windowSize);
     auto* splash = new Splash(&window, theme);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -115,6 +125,59 @@ void SplashTest::wordmarkWidth() {
     const auto area = splash->pictureRect();
     QCOMPARE(area.width(), pictureWidth);
     QCOMPARE(area.center(), QRectF(window.rect()).center());
+}
+
+void SplashTest::theBuildsPixelsAreTheWordmark_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QSize>("windowSize");
+
+    QTest::newRow("dark") << "dark" << QColor(0x12, 0x12, 0x12) << QSize(1120, 800);
+    // The centred picture falls between pixels and is moved onto them.
+    QTest::newRow("light, odd size") << "light" << QColor(0xff, 0xff, 0xff) << QSize(1121, 803);
+}
+
+// The pixels the build drew are what the SVG draws at the same place.
+void SplashTest::theBuildsPixelsAreTheWordmark() {
+    QFETCH(QString, theme);
+    QFETCH(QColor, background);
+    QFETCH(QSize, windowSize);
+
+    QSvgRenderer svg(QStringLiteral(":/pictures/wordmark-%1-theme.svg").arg(theme));
+    QCOMPARE(QSizeF(svg.defaultSize()), Splash::wordmarkSize);
+
+    QWidget window;
+    window.resize(windowSize);
+    auto* splash = new Splash(&window, theme);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto shown = splash->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    const auto area = splash->pictureRect();
+    QCOMPARE(area.width(), 440.0);
+    QImage expected(shown.size(), QImage::Format_ARGB32);
+    expected.fill(background);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter, area.translated(std::round(area.left()) - area.left(),
+                                             std::round(area.top()) - area.top()));
+    }
+    int differing = 0;
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor seen = shown.pixelColor(x, y);
+            const QColor drawn = expected.pixelColor(x, y);
+            inked += drawn != background ? 1 : 0;
+            const int apart =
+                std::max({std::abs(seen.red() - drawn.red()), std::abs(seen.green() - drawn.green()),
+                          std::abs(seen.blue() - drawn.blue())});
+            differing += apart > 2 ? 1 : 0;
+        }
+    }
+    QVERIFY2(inked > 5000, QByteArray::number(inked));
+    QVERIFY2(differing == 0, QByteArray::number(differing));
 }
 
 void SplashTest::staysAboveLaterChildren() {

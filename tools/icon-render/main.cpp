@@ -1,5 +1,7 @@
-// icon-render: draws an SVG picture into square PNG icons laid out as an icon theme's folders
-// (<output>/<size>x<size>/apps/<name>.png), with Qt's own SVG renderer.
+// icon-render: draws an SVG picture with Qt's own SVG renderer, either into square PNG icons laid
+// out as an icon theme's folders (<output>/<size>x<size>/apps/<name>.png, --sizes), or into bare
+// premultiplied RGBA pixels of a given width and the picture's own proportions
+// (<output>/<name>-<width>.rgba, --pixel-widths), which a program draws without decoding anything.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,6 +12,8 @@
 #include <QSvgRenderer>
 #include <QTextStream>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -21,6 +25,9 @@ int fail(const QString& message) {
 
 std::optional<QList<int>> parseSizes(const QString& text) {
     QList<int> sizes;
+    if (text.isEmpty()) {
+        return sizes;
+    }
     for (const auto& part : text.split(QLatin1Char(','))) {
         bool ok = false;
         const int size = part.trimmed().toInt(&ok);
@@ -40,6 +47,28 @@ QImage render(QSvgRenderer& renderer, int size) {
     renderer.render(&painter, QRectF(0, 0, size, size));
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Byte order rather than the machine's words, so the pixels read the same wherever they are drawn.
+QImage renderToWidth(QSvgRenderer& renderer, int width) {
+    const QSizeF natural = renderer.defaultSize();
+    const double height = width * natural.height() / natural.width();
+    QImage image(width, static_cast<int>(std::ceil(height)), QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, width, height));
+    painter.end();
+    return image;
+}
+
+// All or nothing, so an interrupted build never leaves a broken file behind.
+std::optional<QString> writeAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit()) {
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -63,17 +92,27 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption sizesOption(QStringLiteral("sizes"),
                                          QStringLiteral("Edge lengths in pixels, separated by commas."),
                                          QStringLiteral("list"));
-    parser.addOptions({svgOption, nameOption, outputOption, sizesOption});
+    const QCommandLineOption pixelWidthsOption(
+        QStringLiteral("pixel-widths"),
+        QStringLiteral("Widths in pixels of bare RGBA pictures (<output>/<name>-<width>.rgba), "
+                       "separated by commas."),
+        QStringLiteral("list"));
+    parser.addOptions({svgOption, nameOption, outputOption, sizesOption, pixelWidthsOption});
     parser.process(application);
 
-    for (const auto& option : {svgOption, nameOption, outputOption, sizesOption}) {
+    for (const auto& option : {svgOption, nameOption, outputOption}) {
         if (parser.value(option).isEmpty()) {
             return fail(QStringLiteral("--%1 is required").arg(option.names().constFirst()));
         }
     }
     const auto sizes = parseSizes(parser.value(sizesOption));
-    if (!sizes) {
-        return fail(QStringLiteral("--sizes takes whole numbers from 1 to 4096 separated by commas"));
+    const auto pixelWidths = parseSizes(parser.value(pixelWidthsOption));
+    if (!sizes || !pixelWidths) {
+        return fail(QStringLiteral("--sizes and --pixel-widths take whole numbers from 1 to 4096 "
+                                   "separated by commas"));
+    }
+    if (sizes->isEmpty() && pixelWidths->isEmpty()) {
+        return fail(QStringLiteral("--sizes or --pixel-widths is required"));
     }
     QSvgRenderer renderer(parser.value(svgOption));
     if (!renderer.isValid()) {
@@ -87,11 +126,24 @@ int main(int argc, char* argv[]) {
             return fail(QStringLiteral("cannot make %1").arg(output.filePath(folder)));
         }
         const auto path = output.filePath(folder + QLatin1Char('/') + parser.value(nameOption) + ".png");
-        // All or nothing, so an interrupted build never leaves a broken icon behind.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !render(renderer, size).save(&file, "PNG") ||
-            !file.commit()) {
-            return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        const auto icon = render(renderer, size);
+        if (const auto failure =
+                writeAtomically(path, [&icon](QIODevice& file) { return icon.save(&file, "PNG"); })) {
+            return fail(*failure);
+        }
+    }
+    if (!pixelWidths->isEmpty() && !output.mkpath(QStringLiteral("."))) {
+        return fail(QStringLiteral("cannot make %1").arg(output.path()));
+    }
+    for (const int width : *pixelWidths) {
+        const auto path =
+            output.filePath(QStringLiteral("%1-%2.rgba").arg(parser.value(nameOption)).arg(width));
+        const auto picture = renderToWidth(renderer, width);
+        const auto pixels = QByteArrayView(picture.constBits(), picture.sizeInBytes());
+        if (const auto failure = writeAtomically(path, [&pixels](QIODevice& file) {
+                return file.write(pixels.data(), pixels.size()) == pixels.size();
+            })) {
+            return fail(*failure);
         }
     }
     return 0;

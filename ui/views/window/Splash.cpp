@@ -4,10 +4,13 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QResource>
 #include <QSvgRenderer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace quorvane {
 
@@ -22,12 +25,30 @@ QColor backgroundFor(const QString& theme) {
     return theme == u"light" ? QColor(0xff, 0xff, 0xff) : QColor(0x12, 0x12, 0x12);
 }
 
+// The build draws the wordmark at these widths only; their heights follow its proportions.
+QImage wordmarkPixels(const QString& theme, int width) {
+    const QResource resource(theme == u"light"
+                                 ? QStringLiteral(":/pictures/wordmark-light-theme-%1.rgba").arg(width)
+                                 : QStringLiteral(":/pictures/wordmark-dark-theme-%1.rgba").arg(width));
+    if (!resource.isValid()) {
+        return {};
+    }
+    const auto height =
+        static_cast<int>(std::ceil(width * Splash::wordmarkSize.height() / Splash::wordmarkSize.width()));
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    const auto pixels = resource.uncompressedData();
+    if (image.isNull() || pixels.size() != image.sizeInBytes()) {
+        return {};
+    }
+    std::memcpy(image.bits(), pixels.constData(), static_cast<size_t>(pixels.size()));
+    return image;
+}
+
 } // namespace
 
 Splash::Splash(QWidget* window, const QString& theme, SplashTiming timing)
     : QWidget(window)
     , theme_(theme)
-    , picture_(new QSvgRenderer(pictureFor(theme), this))
     , opacity_(new QGraphicsOpacityEffect(this)) {
     setObjectName(QStringLiteral("splash"));
     // Opaque until it fades: nothing under it is painted while it covers the window.
@@ -49,7 +70,10 @@ void Splash::setTheme(const QString& theme) {
         return;
     }
     theme_ = theme;
-    picture_->load(pictureFor(theme));
+    drawn_ = {};
+    if (svg_) {
+        svg_->load(pictureFor(theme));
+    }
     update();
 }
 
@@ -58,12 +82,8 @@ bool Splash::isFading() const {
 }
 
 QRectF Splash::pictureRect() const {
-    const auto natural = picture_->defaultSize();
-    if (natural.isEmpty()) {
-        return {};
-    }
     const auto pictureWidth = std::min(width() * widthShare, static_cast<double>(maximumPictureWidth));
-    const auto pictureHeight = pictureWidth * natural.height() / natural.width();
+    const auto pictureHeight = pictureWidth * wordmarkSize.height() / wordmarkSize.width();
     return {(width() - pictureWidth) / 2, (height() - pictureHeight) / 2, pictureWidth, pictureHeight};
 }
 
@@ -90,9 +110,40 @@ bool Splash::eventFilter(QObject* watched, QEvent* event) {
 
 void Splash::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), backgroundFor(theme_));
-    picture_->render(&painter, pictureRect());
+    const auto area = pictureRect();
+    const auto ratio = painter.device()->devicePixelRatio();
+    if (const auto* drawn = drawnWordmark(area.width() * ratio, ratio)) {
+        // On whole device pixels, as the build drew it.
+        painter.drawImage(QPointF(std::round(area.left() * ratio), std::round(area.top() * ratio)) / ratio,
+                          *drawn);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    svgWordmark().render(&painter, area);
+}
+
+const QImage* Splash::drawnWordmark(double deviceWidth, double devicePixelRatio) {
+    const auto width = static_cast<int>(std::lround(deviceWidth));
+    if (std::abs(deviceWidth - width) > 1e-6 ||
+        (width != maximumPictureWidth && width != 2 * maximumPictureWidth)) {
+        return nullptr;
+    }
+    if (drawn_.width() != width) {
+        drawn_ = wordmarkPixels(theme_, width);
+    }
+    if (drawn_.isNull()) {
+        return nullptr;
+    }
+    drawn_.setDevicePixelRatio(devicePixelRatio);
+    return &drawn_;
+}
+
+QSvgRenderer& Splash::svgWordmark() {
+    if (!svg_) {
+        svg_ = new QSvgRenderer(pictureFor(theme_), this);
+    }
+    return *svg_;
 }
 
 void Splash::startFading(std::chrono::milliseconds duration) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 
@@ -18,13 +20,16 @@ struct SplashTiming {
 // Covers its window above everything else with the theme's wordmark, centred at 64 % of the
 // window's width but not wider than 440 pixels, on "#121212" (dark) or "#ffffff" (light). From
 // `fadeStart` after it is made it fades out over `fadeDuration`, no longer catching the pointer,
-// then deletes itself.
+// then deletes itself. At 440 pixels, one or two device pixels per pixel, the wordmark comes from
+// pixels drawn at build time (the first frame of every start); at any other size from its SVG.
 class Splash : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr double widthShare = 0.64;
     static constexpr int maximumPictureWidth = 440;
+    // The wordmark's own size, from its SVG.
+    static constexpr QSizeF wordmarkSize{324, 64};
 
     Splash(QWidget* window, const QString& theme, SplashTiming timing = {});
     ~Splash() override;
@@ -42,9 +47,13 @@ protected:
 
 private:
     void startFading(std::chrono::milliseconds duration);
+    // The build's pixels of the theme's wordmark `deviceWidth` device pixels wide, if it has them.
+    const QImage* drawnWordmark(double deviceWidth, double devicePixelRatio);
+    QSvgRenderer& svgWordmark();
 
     QString theme_;
-    QSvgRenderer* picture_;
+    QImage drawn_;
+    QSvgRenderer* svg_ = nullptr;
     QGraphicsOpacityEffect* opacity_;
 };
 
