@@ -3,8 +3,8 @@
 #include "Error.h"
 #include "MinisignPrehasher.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroProcess>
+#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -311,7 +311,10 @@ QCoro::Task<> UpdateService::fetch(QUrl url, std::chrono::milliseconds timeout, 
         }
     });
 
-    co_await qCoro(transfer).waitForFinished();
+    // A reply may have finished before this waits: a refused connection, or a handler's abort.
+    if (!transfer->isFinished()) {
+        co_await qCoro(transfer, &QNetworkReply::finished);
+    }
     if (transfer->error() == QNetworkReply::NoError) {
         take();
     }
