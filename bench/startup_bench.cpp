@@ -1,8 +1,11 @@
 // Starts a bare Qt window and `quorvane-configurator --mock` alternately, and measures for each
 // start the time from exec to the first frame painted (each program writes the steady clock's
-// reading to the FIFO that QUORVANE_FIRST_FRAME_FILE names once its first frame is painted), and
+// reading to the FIFO that QUORVANE_FIRST_FRAME_FILE names once its first frame is painted), the
+// processor time the process had used by then (all its threads, /proc/PID/task/*/schedstat), and
 // the resident set of the process once it has settled (/proc/PID/smaps_rollup). Prints the median
-// of each side and their ratios beside the goals, then ends each program with SIGTERM.
+// of each side and their ratios beside the goals, then ends each program with SIGTERM. Each round
+// starts with the other program than the last did, and the median of the rounds' own ratios is
+// printed beside the ratio of the medians: it leaves out load that drifts between rounds.
 //
 //     startup_bench [rounds, default 11] [configurator, default the one built beside it]
 //
@@ -14,11 +17,13 @@
 // reaching the network.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,12 +66,14 @@ struct Program {
     std::string path;
     std::vector<std::string> arguments;
     std::vector<double> frameMs;
+    std::vector<double> processorMs;
     std::vector<double> residentMiB;
     std::vector<double> anonymousMiB;
 };
 
 struct Start {
     double frameMs = 0;
+    double processorMs = 0;
     double residentMiB = 0;
     double anonymousMiB = 0;
 };
@@ -113,6 +120,20 @@ long long fieldKiB(const QByteArray& text, const QByteArray& name) {
 QByteArray rollupOf(pid_t pid) {
     QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     return rollup.open(QIODevice::ReadOnly) ? rollup.readAll() : QByteArray();
+}
+
+// Processor time of all the process's threads so far; read at once after the first frame, it takes
+// in the little the program did between writing its stamp and this reading.
+double processorMsOf(pid_t pid) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    long long nanoseconds = 0;
+    for (const auto& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (schedstat.open(QIODevice::ReadOnly)) {
+            nanoseconds += schedstat.readAll().split(' ').value(0).toLongLong();
+        }
+    }
+    return static_cast<double>(nanoseconds) / 1e6;
 }
 
 double median(std::vector<double> values) {
@@ -247,6 +268,7 @@ std::optional<Start> startOnce(const Program& program, const QTemporaryDir& home
     }
     const auto painted = Clock::time_point(std::chrono::nanoseconds(std::stoll(stamp)));
     Start result;
+    result.processorMs = processorMsOf(pid);
     result.frameMs = std::chrono::duration<double, std::milli>(painted - started).count();
 
     std::this_thread::sleep_for(settleFirst);
@@ -286,8 +308,11 @@ int main(int argc, char* argv[]) {
     }
     std::printf("platform %s, %d rounds (after one unmeasured round of each)\n",
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen"))), rounds);
+    std::vector<double> frameRatios;
+    std::vector<double> processorRatios;
     for (int round = 0; round <= rounds; ++round) {
-        for (auto* program : {&bare, &configurator}) {
+        const auto order = round % 2 ? std::array{&configurator, &bare} : std::array{&bare, &configurator};
+        for (auto* program : order) {
             QString failure;
             const auto start =
                 startOnce(*program, program == &bare ? bareHome : configuratorHome, proxy.port(), failure);
@@ -299,18 +324,26 @@ int main(int argc, char* argv[]) {
                 continue;
             }
             program->frameMs.push_back(start->frameMs);
+            program->processorMs.push_back(start->processorMs);
             program->residentMiB.push_back(start->residentMiB);
             program->anonymousMiB.push_back(start->anonymousMiB);
-            std::printf("round %2d  %-12s first frame %7.1f ms   resident %6.1f MiB (anonymous %5.1f MiB)\n",
-                        round, program->name, start->frameMs, start->residentMiB, start->anonymousMiB);
+            std::printf("round %2d  %-12s first frame %7.1f ms (processor %6.1f ms)   resident %6.1f MiB "
+                        "(anonymous %5.1f MiB)\n",
+                        round, program->name, start->frameMs, start->processorMs, start->residentMiB,
+                        start->anonymousMiB);
             std::fflush(stdout);
+        }
+        if (round > 0) {
+            frameRatios.push_back(configurator.frameMs.back() / bare.frameMs.back());
+            processorRatios.push_back(configurator.processorMs.back() / bare.processorMs.back());
         }
     }
     std::printf("\nmedians over %d rounds\n", rounds);
     for (const auto* program : {&bare, &configurator}) {
-        std::printf("  %-12s first frame %7.1f ms   resident %6.1f MiB (anonymous %5.1f MiB)\n",
-                    program->name, median(program->frameMs), median(program->residentMiB),
-                    median(program->anonymousMiB));
+        std::printf("  %-12s first frame %7.1f ms (processor %6.1f ms)   resident %6.1f MiB (anonymous %5.1f "
+                    "MiB)\n",
+                    program->name, median(program->frameMs), median(program->processorMs),
+                    median(program->residentMiB), median(program->anonymousMiB));
     }
     const double frameRatio = median(configurator.frameMs) / median(bare.frameMs);
     const double memoryRatio = median(configurator.residentMiB) / median(bare.residentMiB);
@@ -318,5 +351,9 @@ int main(int argc, char* argv[]) {
                 frameRatio <= frameGoal ? "met" : "NOT met");
     std::printf("resident set: %.2fx the bare window (goal at most %.1fx: %s)\n", memoryRatio, memoryGoal,
                 memoryRatio <= memoryGoal ? "met" : "NOT met");
+    std::printf("  first frame, median of the rounds' own ratios: %.2fx; processor time to it: %.2fx "
+                "(rounds' own: %.2fx)\n",
+                median(frameRatios), median(configurator.processorMs) / median(bare.processorMs),
+                median(processorRatios));
     return 0;
 }
