@@ -1,7 +1,7 @@
 // icon-render: draws an SVG picture with Qt's own SVG renderer, either into square PNG icons laid
 // out as an icon theme's folders (<output>/<size>x<size>/apps/<name>.png, --sizes), or into bare
-// premultiplied RGBA pixels of a given width and the picture's own proportions
-// (<output>/<name>-<width>.rgba, --pixel-widths), which a program draws without decoding anything.
+// premultiplied ARGB32 pixels of a given width and the picture's own proportions
+// (<output>/<name>-<width>.argb32, --pixel-widths), which a program draws without decoding anything.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,11 +49,13 @@ QImage render(QSvgRenderer& renderer, int size) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Byte order rather than the machine's words, so the pixels read the same wherever they are drawn.
+// In the machine's own pixel format, which the raster engine copies onto a window without
+// converting it. The build runs this on the machine it builds for, so the byte order is the one
+// the program reads.
 QImage renderToWidth(QSvgRenderer& renderer, int width) {
     const QSizeF natural = renderer.defaultSize();
     const double height = width * natural.height() / natural.width();
-    QImage image(width, static_cast<int>(std::ceil(height)), QImage::Format_RGBA8888_Premultiplied);
+    QImage image(width, static_cast<int>(std::ceil(height)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -94,7 +96,7 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("list"));
     const QCommandLineOption pixelWidthsOption(
         QStringLiteral("pixel-widths"),
-        QStringLiteral("Widths in pixels of bare RGBA pictures (<output>/<name>-<width>.rgba), "
+        QStringLiteral("Widths in pixels of bare ARGB32 pictures (<output>/<name>-<width>.argb32), "
                        "separated by commas."),
         QStringLiteral("list"));
     parser.addOptions({svgOption, nameOption, outputOption, sizesOption, pixelWidthsOption});
@@ -137,7 +139,7 @@ int main(int argc, char* argv[]) {
     }
     for (const int width : *pixelWidths) {
         const auto path =
-            output.filePath(QStringLiteral("%1-%2.rgba").arg(parser.value(nameOption)).arg(width));
+            output.filePath(QStringLiteral("%1-%2.argb32").arg(parser.value(nameOption)).arg(width));
         const auto picture = renderToWidth(renderer, width);
         const auto pixels = QByteArrayView(picture.constBits(), picture.sizeInBytes());
         if (const auto failure = writeAtomically(path, [&pixels](QIODevice& file) {

@@ -25,19 +25,29 @@ QColor backgroundFor(const QString& theme) {
     return theme == u"light" ? QColor(0xff, 0xff, 0xff) : QColor(0x12, 0x12, 0x12);
 }
 
-// The build draws the wordmark at these widths only; their heights follow its proportions.
+// The build draws the wordmark at these widths only; their heights follow its proportions. Pixels
+// stored uncompressed are drawn where they lie, without a copy.
 QImage wordmarkPixels(const QString& theme, int width) {
     const QResource resource(theme == u"light"
-                                 ? QStringLiteral(":/pictures/wordmark-light-theme-%1.rgba").arg(width)
-                                 : QStringLiteral(":/pictures/wordmark-dark-theme-%1.rgba").arg(width));
+                                 ? QStringLiteral(":/pictures/wordmark-light-theme-%1.argb32").arg(width)
+                                 : QStringLiteral(":/pictures/wordmark-dark-theme-%1.argb32").arg(width));
     if (!resource.isValid()) {
         return {};
     }
     const auto height =
         static_cast<int>(std::ceil(width * Splash::wordmarkSize.height() / Splash::wordmarkSize.width()));
-    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    const auto bytesPerLine = static_cast<qsizetype>(width) * 4;
+    // A picture is read in whole 32-bit pixels, so only aligned data is drawn in place.
+    if (resource.compressionAlgorithm() == QResource::NoCompression &&
+        reinterpret_cast<quintptr>(resource.data()) % alignof(quint32) == 0) {
+        if (resource.size() != bytesPerLine * height) {
+            return {};
+        }
+        return QImage(resource.data(), width, height, bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+    }
     const auto pixels = resource.uncompressedData();
-    if (image.isNull() || pixels.size() != image.sizeInBytes()) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || pixels.size() != bytesPerLine * height || image.bytesPerLine() != bytesPerLine) {
         return {};
     }
     std::memcpy(image.bits(), pixels.constData(), static_cast<size_t>(pixels.size()));
