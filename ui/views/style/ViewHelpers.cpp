@@ -1,6 +1,11 @@
 #include "ViewHelpers.h"
 
+#include <QBuffer>
 #include <QEvent>
+#include <QFile>
+#include <QImageReader>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -71,6 +76,28 @@ void setStyleClass(QWidget* widget, const QString& classes) {
         each->style()->polish(each);
         each->update();
     }
+}
+
+QImage svgPicture(const QByteArray& svg, QSize deviceSize, qreal devicePixelRatio) {
+    QBuffer source;
+    source.setData(svg);
+    QImageReader reader(&source, "svg");
+    reader.setScaledSize(deviceSize);
+    auto picture = reader.read();
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
+}
+
+QImage svgPicture(const QString& path, QSize deviceSize, qreal devicePixelRatio) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? svgPicture(file.readAll(), deviceSize, devicePixelRatio)
+                                          : QImage();
+}
+
+qreal targetPixelRatio(const QPainter& painter) {
+    const auto* engine = painter.paintEngine();
+    const auto* target = engine ? engine->paintDevice() : painter.device();
+    return target ? target->devicePixelRatio() : 1.0;
 }
 
 } // namespace quorvane

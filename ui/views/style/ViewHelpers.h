@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 
 class QEvent;
+class QPainter;
 class QWidget;
 
 namespace quorvane {
@@ -30,5 +34,15 @@ void keepOpaque(QWidget& widget, const QEvent& event, bool opaque = true);
 // Gives `widget` the style classes the style sheet selects on (`*[class~="banner-error"]`), space
 // separated as in "banner banner-error", and restyles it and its children at once.
 void setStyleClass(QWidget* widget, const QString& classes);
+
+// The SVG picture `svg` drawn to fill `deviceSize` pixels, at `devicePixelRatio`; a null image
+// when it cannot be read. Qt's SVG image plug-in draws it, so the program loads the SVG library
+// only once a picture is first drawn, not at every start.
+QImage svgPicture(const QByteArray& svg, QSize deviceSize, qreal devicePixelRatio);
+QImage svgPicture(const QString& path, QSize deviceSize, qreal devicePixelRatio);
+
+// The pixel ratio of what `painter` draws on in the end: a widget rendered into an image paints
+// through the widget, at the image's ratio.
+qreal targetPixelRatio(const QPainter& painter);
 
 } // namespace quorvane

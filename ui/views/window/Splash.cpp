@@ -1,11 +1,12 @@
 #include "Splash.h"
 
+#include "ViewHelpers.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QResource>
-#include <QSvgRenderer>
 #include <QTimer>
 
 #include <algorithm>
@@ -81,9 +82,6 @@ void Splash::setTheme(const QString& theme) {
     }
     theme_ = theme;
     drawn_ = {};
-    if (svg_) {
-        svg_->load(pictureFor(theme));
-    }
     update();
 }
 
@@ -122,38 +120,26 @@ void Splash::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), backgroundFor(theme_));
     const auto area = pictureRect();
-    const auto ratio = painter.device()->devicePixelRatio();
-    if (const auto* drawn = drawnWordmark(area.width() * ratio, ratio)) {
-        // On whole device pixels, as the build drew it.
-        painter.drawImage(QPointF(std::round(area.left() * ratio), std::round(area.top() * ratio)) / ratio,
-                          *drawn);
-        return;
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    svgWordmark().render(&painter, area);
+    const auto ratio = targetPixelRatio(painter);
+    // On whole device pixels, as the build drew it.
+    painter.drawImage(QPointF(std::round(area.left() * ratio), std::round(area.top() * ratio)) / ratio,
+                      wordmark(static_cast<int>(std::lround(area.width() * ratio)), ratio));
 }
 
-const QImage* Splash::drawnWordmark(double deviceWidth, double devicePixelRatio) {
-    const auto width = static_cast<int>(std::lround(deviceWidth));
-    if (std::abs(deviceWidth - width) > 1e-6 ||
-        (width != maximumPictureWidth && width != 2 * maximumPictureWidth)) {
-        return nullptr;
+const QImage& Splash::wordmark(int deviceWidth, qreal devicePixelRatio) {
+    if (drawn_.width() == deviceWidth && drawn_.devicePixelRatio() == devicePixelRatio) {
+        return drawn_;
     }
-    if (drawn_.width() != width) {
-        drawn_ = wordmarkPixels(theme_, width);
-    }
+    drawn_ = deviceWidth == maximumPictureWidth || deviceWidth == 2 * maximumPictureWidth
+                 ? wordmarkPixels(theme_, deviceWidth)
+                 : QImage();
     if (drawn_.isNull()) {
-        return nullptr;
+        const auto deviceHeight =
+            static_cast<int>(std::ceil(deviceWidth * wordmarkSize.height() / wordmarkSize.width()));
+        drawn_ = svgPicture(pictureFor(theme_), QSize(deviceWidth, deviceHeight), devicePixelRatio);
     }
     drawn_.setDevicePixelRatio(devicePixelRatio);
-    return &drawn_;
-}
-
-QSvgRenderer& Splash::svgWordmark() {
-    if (!svg_) {
-        svg_ = new QSvgRenderer(pictureFor(theme_), this);
-    }
-    return *svg_;
+    return drawn_;
 }
 
 void Splash::startFading(std::chrono::milliseconds duration) {

@@ -8,7 +8,6 @@
 #include <chrono>
 
 class QGraphicsOpacityEffect;
-class QSvgRenderer;
 
 namespace quorvane {
 
@@ -47,13 +46,12 @@ protected:
 
 private:
     void startFading(std::chrono::milliseconds duration);
-    // The build's pixels of the theme's wordmark `deviceWidth` device pixels wide, if it has them.
-    const QImage* drawnWordmark(double deviceWidth, double devicePixelRatio);
-    QSvgRenderer& svgWordmark();
+    // The theme's wordmark `deviceWidth` device pixels wide: the build's pixels when it drew that
+    // width, otherwise drawn from its SVG.
+    const QImage& wordmark(int deviceWidth, qreal devicePixelRatio);
 
     QString theme_;
     QImage drawn_;
-    QSvgRenderer* svg_ = nullptr;
     QGraphicsOpacityEffect* opacity_;
 };
 

@@ -1,10 +1,10 @@
 #include "ThemeToggle.h"
 
 #include "ThemePalette.h"
+#include "ViewHelpers.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace quorvane {
 
@@ -25,20 +25,20 @@ QByteArray pictureIn(ThemeToggle::Picture picture, const QColor& ink) {
 } // namespace
 
 ThemeToggle::ThemeToggle(QWidget* parent)
-    : QPushButton(parent)
-    , renderer_(new QSvgRenderer(this)) {
+    : QPushButton(parent) {
     setTheme(QStringLiteral("dark"));
 }
 
 void ThemeToggle::setTheme(const QString& theme) {
     const auto picture = theme == u"dark" ? Picture::Sun : Picture::Moon;
     const auto ink = ThemePalette::forTheme(theme).text;
-    if (picture == picture_ && ink == ink_ && renderer_->isValid()) {
+    if (picture == picture_ && ink == ink_ && !svg_.isEmpty()) {
         return;
     }
     picture_ = picture;
     ink_ = ink;
-    renderer_->load(pictureIn(picture_, ink_));
+    svg_ = pictureIn(picture_, ink_);
+    drawn_ = {};
     update();
 }
 
@@ -46,10 +46,13 @@ void ThemeToggle::paintEvent(QPaintEvent* event) {
     // The square, its border and the focus ring come from the style sheet.
     QPushButton::paintEvent(event);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    const auto ratio = targetPixelRatio(painter);
+    if (drawn_.isNull() || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = svgPicture(svg_, QSize(pictureSide, pictureSide) * ratio, ratio);
+    }
     const QRectF area((width() - pictureSide) / 2.0, (height() - pictureSide) / 2.0, pictureSide,
                       pictureSide);
-    renderer_->render(&painter, area);
+    painter.drawImage(area, drawn_);
 }
 
 } // namespace quorvane

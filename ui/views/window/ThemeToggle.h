@@ -1,17 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPushButton>
 #include <QString>
-
-class QSvgRenderer;
 
 namespace quorvane {
 
 // The top bar's theme toggle: a square button showing a sun in the dark theme (the light one it
 // switches to) and a moon in the light theme, in the theme's text colour. The pictures are our
-// own SVGs drawn as paths onto whatever the button paints on, so they are sharp at every pixel
-// ratio; no font is involved.
+// own SVGs drawn at the button's pixel ratio, so they are sharp at every one; no font is
+// involved.
 class ThemeToggle : public QPushButton {
     Q_OBJECT
 
@@ -31,9 +30,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSvgRenderer* renderer_;
     Picture picture_ = Picture::Sun;
     QColor ink_;
+    QByteArray svg_;
+    // `svg_` drawn at the button's last pixel ratio.
+    QImage drawn_;
 };
 
 } // namespace quorvane

@@ -20,7 +20,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSvgRenderer>
 
 #include <utility>
 
@@ -44,7 +43,8 @@ QPixmap logoPixmap(qreal devicePixelRatio) {
     QPainterPath corners;
     corners.addRoundedRect(QRectF(0, 0, side, side), metrics::logoRadius, metrics::logoRadius);
     painter.setClipPath(corners);
-    QSvgRenderer(QStringLiteral(":/pictures/logo.svg")).render(&painter, QRectF(0, 0, side, side));
+    painter.drawImage(QRectF(0, 0, side, side),
+                      svgPicture(QStringLiteral(":/pictures/logo.svg"), pixmap.size(), devicePixelRatio));
     return pixmap;
 }
 
