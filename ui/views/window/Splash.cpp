@@ -26,8 +26,13 @@ QColor backgroundFor(const QString& theme) {
     return theme == u"light" ? QColor(0xff, 0xff, 0xff) : QColor(0x12, 0x12, 0x12);
 }
 
-// The build draws the wordmark at these widths only; their heights follow its proportions. Pixels
-// stored uncompressed are drawn where they lie, without a copy.
+// Whole pixels, as the build rounds them.
+int wordmarkHeight(int width) {
+    return static_cast<int>(std::ceil(width * Splash::wordmarkSize.height() / Splash::wordmarkSize.width()));
+}
+
+// The build draws the wordmark at these widths only. Pixels stored uncompressed are drawn where they
+// lie, without a copy.
 QImage wordmarkPixels(const QString& theme, int width) {
     const QResource resource(theme == u"light"
                                  ? QStringLiteral(":/pictures/wordmark-light-theme-%1.argb32").arg(width)
@@ -35,8 +40,7 @@ QImage wordmarkPixels(const QString& theme, int width) {
     if (!resource.isValid()) {
         return {};
     }
-    const auto height =
-        static_cast<int>(std::ceil(width * Splash::wordmarkSize.height() / Splash::wordmarkSize.width()));
+    const auto height = wordmarkHeight(width);
     const auto bytesPerLine = static_cast<qsizetype>(width) * 4;
     // A picture is read in whole 32-bit pixels, so only aligned data is drawn in place.
     if (resource.compressionAlgorithm() == QResource::NoCompression &&
@@ -48,7 +52,7 @@ QImage wordmarkPixels(const QString& theme, int width) {
     }
     const auto pixels = resource.uncompressedData();
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull() || pixels.size() != bytesPerLine * height || image.bytesPerLine() != bytesPerLine) {
+    if (image.isNull() || pixels.size() != image.sizeInBytes()) {
         return {};
     }
     std::memcpy(image.bits(), pixels.constData(), static_cast<size_t>(pixels.size()));
@@ -134,9 +138,8 @@ const QImage& Splash::wordmark(int deviceWidth, qreal devicePixelRatio) {
                  ? wordmarkPixels(theme_, deviceWidth)
                  : QImage();
     if (drawn_.isNull()) {
-        const auto deviceHeight =
-            static_cast<int>(std::ceil(deviceWidth * wordmarkSize.height() / wordmarkSize.width()));
-        drawn_ = svgPicture(pictureFor(theme_), QSize(deviceWidth, deviceHeight), devicePixelRatio);
+        drawn_ =
+            svgPicture(pictureFor(theme_), QSize(deviceWidth, wordmarkHeight(deviceWidth)), devicePixelRatio);
     }
     drawn_.setDevicePixelRatio(devicePixelRatio);
     return drawn_;
