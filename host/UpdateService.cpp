@@ -1,34 +1,31 @@
 #include "UpdateService.h"
 
 #include "Error.h"
+#include "FetchProtocol.h"
 #include "MinisignPrehasher.h"
+#include "PosixCalls.h"
 
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSslConfiguration>
 #include <QTemporaryFile>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
-#include <system_error>
 
 namespace quorvane::host {
 namespace {
 
-constexpr int redirectLimit = 5;
 // What is read or written at a time: the most a download holds in memory.
-constexpr qint64 pieceSize = 1024 * 1024;
+constexpr qint64 pieceSize = fetch::bodyFrameLimit;
+// The helper is a file in memory: the system runs or refuses it at once.
+constexpr int helperStartLimit = 30000; // ms
 
 SemanticVersion parseCurrentVersion(const QString& text) {
     auto version = SemanticVersion::parse(text);
@@ -56,31 +53,8 @@ struct TransferLimits {
     bool cut() const { return tooLarge || timedOut || sinkFailure; }
 };
 
-struct LaterDeleter {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-QString systemError(int error) {
-    return QString::fromStdString(std::generic_category().message(error));
-}
-
 QString cannotWrite(const QString& path, int error) {
     return QStringLiteral("cannot write %1: %2").arg(path, systemError(error));
-}
-
-// Writes all of `bytes`; answers errno when the system refuses.
-int writeAll(int descriptor, QByteArrayView bytes) {
-    while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), std::size_t(bytes.size()));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes = bytes.sliced(qsizetype(written));
-    }
-    return 0;
 }
 
 // A rename is only lasting once the folder that holds the name is on disk too.
@@ -188,8 +162,8 @@ UpdateService::UpdateService(UpdateSettings settings, RestartStep restart)
     : settings_(std::move(settings))
     , currentVersion_(parseCurrentVersion(settings_.currentVersion))
     , verifier_(settings_.publicKeyBase64)
-    , restart_(std::move(restart)) {
-    network_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    , restart_(std::move(restart))
+    , fetchHelper_(QStringLiteral(":/fetch/quorvane-fetch"), QByteArrayLiteral("quorvane-fetch")) {
 }
 
 QCoro::Task<std::optional<AvailableUpdate>> UpdateService::check() {
@@ -262,81 +236,91 @@ QCoro::Task<> UpdateService::fetch(QUrl url, std::chrono::milliseconds timeout, 
     if (!isHttps(url)) {
         refuseNotHttps(url);
     }
-    QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(redirectLimit);
-    request.setTransferTimeout(int(settings_.stallTimeout.count()));
-    if (!settings_.extraCaCertificates.isEmpty()) {
-        // Any authority added by hand ends the system store's loading on demand, so the system's
-        // come in here too.
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + settings_.extraCaCertificates);
-        request.setSslConfiguration(tls);
-    }
+    const auto helperFailed = [&address](const QString& why) {
+        return Error(QStringLiteral("download failed: %1: the download helper %2").arg(address, why));
+    };
 
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network_.get(request));
-    QNetworkReply* const transfer = reply.get();
-    // The reply holds no more than this before it waits for us to read.
-    transfer->setReadBufferSize(pieceSize);
-    // Shared with the handlers, which live as long as the reply, possibly longer than this frame.
-    const auto limits = std::make_shared<TransferLimits>();
-    // The handlers that use this frame's sink go with the frame.
-    QObject frame;
-    const auto take = [transfer, limits, sizeLimit, &sink] {
-        while (!limits->cut() && transfer->bytesAvailable() > 0) {
-            const QByteArray piece = transfer->read(pieceSize);
-            limits->received += piece.size();
-            if (limits->received > sizeLimit) {
-                limits->tooLarge = true;
+    // The transfer runs in a helper process; this one reads its frames and decides.
+    QProcess helper;
+    helper.setProgram(fetchHelper_.path());
+    helper.setArguments({url.toString(QUrl::FullyEncoded), QString::number(settings_.stallTimeout.count()),
+                         QString::number(sizeLimit)});
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    fetch::FrameReader frames;
+    std::optional<fetch::Outcome> outcome;
+    std::optional<QString> streamFault;
+    TransferLimits limits;
+    const auto take = [&] {
+        const QByteArray bytes = helper.readAllStandardOutput();
+        for (fetch::Frame& frame : frames.add(bytes)) {
+            if (limits.cut() || streamFault) {
+                break;
+            }
+            if (outcome) {
+                streamFault = QStringLiteral("wrote on after the outcome");
+            } else if (frame.kind == fetch::FrameKind::Outcome) {
+                outcome = fetch::Outcome::decode(frame.payload);
+                if (!outcome) {
+                    streamFault = QStringLiteral("wrote an unreadable outcome");
+                }
+            } else if ((limits.received += frame.payload.size()) > sizeLimit) {
+                limits.tooLarge = true;
             } else {
-                limits->sinkFailure = sink(piece);
+                limits.sinkFailure = sink(frame.payload);
             }
-            if (limits->cut()) {
-                transfer->abort();
-                return;
-            }
+        }
+        if (frames.fault() && !streamFault) {
+            streamFault = QStringLiteral("wrote an unreadable frame: ") + *frames.fault();
+        }
+        if (limits.cut() || streamFault) {
+            helper.kill();
         }
     };
-    QObject::connect(transfer, &QNetworkReply::readyRead, &frame, take);
-    QObject::connect(transfer, &QNetworkReply::downloadProgress, transfer,
-                     [transfer, limits, sizeLimit](qint64, qint64 total) {
-                         if (!limits->cut() && total > sizeLimit) {
-                             limits->tooLarge = true;
-                             transfer->abort();
-                         }
-                     });
-    QTimer::singleShot(timeout, transfer, [transfer, limits] {
-        if (transfer->isRunning()) {
-            limits->timedOut = true;
-            transfer->abort();
-        }
-    });
+    QObject::connect(&helper, &QProcess::readyReadStandardOutput, &helper, take);
 
-    // A reply may have finished before this waits: a refused connection, or a handler's abort.
-    if (!transfer->isFinished()) {
-        co_await qCoro(transfer, &QNetworkReply::finished);
+    helper.start();
+    if (!helper.waitForStarted(helperStartLimit)) {
+        throw helperFailed(QStringLiteral("does not start: ") + helper.errorString());
     }
-    if (transfer->error() == QNetworkReply::NoError) {
-        take();
+    helper.write(settings_.extraAuthoritiesPem);
+    helper.closeWriteChannel();
+    if (helper.state() != QProcess::NotRunning) {
+        co_await qCoro(helper).waitForFinished(timeout);
     }
+    if (helper.state() != QProcess::NotRunning) {
+        limits.timedOut = true;
+        helper.kill();
+        co_await qCoro(helper).waitForFinished(std::chrono::milliseconds(helperStartLimit));
+    }
+    take();
 
-    if (limits->sinkFailure) {
-        throw Error(*limits->sinkFailure);
+    if (limits.sinkFailure) {
+        throw Error(*limits.sinkFailure);
     }
-    if (limits->tooLarge) {
+    if (limits.tooLarge || (outcome && outcome->ending == fetch::Outcome::Ending::TooLarge)) {
         throw Error(QStringLiteral("download too large: ") + address);
     }
-    if (limits->timedOut || transfer->error() == QNetworkReply::OperationCanceledError) {
+    if (limits.timedOut || (outcome && outcome->ending == fetch::Outcome::Ending::TimedOut)) {
         throw Error(QStringLiteral("download timed out: ") + address);
     }
-    if (transfer->error() != QNetworkReply::NoError) {
-        throw Error(QStringLiteral("download failed: %1: %2").arg(address, transfer->errorString()));
+    if (streamFault) {
+        throw helperFailed(*streamFault);
     }
-    if (!isHttps(transfer->url())) {
-        refuseNotHttps(transfer->url());
+    if (!outcome) {
+        throw helperFailed(
+            helper.exitStatus() == QProcess::CrashExit
+                ? QStringLiteral("stopped: ") + helper.errorString()
+                : QStringLiteral("ended with status %1 and no outcome").arg(helper.exitCode()));
     }
-    const int status = transfer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) {
-        throw Error(QStringLiteral("download failed: %1: HTTP status %2").arg(address).arg(status));
+    if (outcome->ending == fetch::Outcome::Ending::Failed) {
+        throw Error(QStringLiteral("download failed: %1: %2").arg(address, outcome->message));
+    }
+    if (!isHttps(outcome->finalUrl)) {
+        refuseNotHttps(outcome->finalUrl);
+    }
+    if (outcome->httpStatus != 200) {
+        throw Error(
+            QStringLiteral("download failed: %1: HTTP status %2").arg(address).arg(outcome->httpStatus));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EmbeddedProgram.h"
 #include "MinisignVerifier.h"
 #include "ProcessRestart.h"
 #include "SemanticVersion.h"
@@ -8,7 +9,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QStringList>
 
@@ -65,7 +65,8 @@ private:
     SemanticVersion currentVersion_;
     MinisignVerifier verifier_;
     RestartStep restart_;
-    QNetworkAccessManager network_;
+    // Makes every transfer, in a process of its own.
+    EmbeddedProgram fetchHelper_;
 };
 
 } // namespace quorvane::host

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -18,8 +17,8 @@ struct UpdateSettings {
     QUrl feedUrl;
     // The base64 of the minisign public-key file every package must be signed with.
     QByteArray publicKeyBase64;
-    // Trusted on top of the system's authorities (tests only; empty in the program).
-    QList<QSslCertificate> extraCaCertificates;
+    // Authorities trusted on top of the system's, in PEM (tests only; empty in the program).
+    QByteArray extraAuthoritiesPem;
 
     // Whole-transfer limits, and how long a transfer may stall before it is given up.
     std::chrono::milliseconds feedTimeout{std::chrono::seconds(30)};

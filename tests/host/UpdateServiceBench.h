@@ -339,7 +339,7 @@ struct UpdateBench {
         return host::UpdateSettings{
             .feedUrl = server.url(QString::fromLatin1(feedPath)),
             .publicKeyBase64 = key.publicKeyBase64(),
-            .extraCaCertificates = {server.certificate()},
+            .extraAuthoritiesPem = server.certificate().toPem(),
             .feedTimeout = std::chrono::seconds(20),
             .packageTimeout = std::chrono::seconds(20),
             .stallTimeout = std::chrono::seconds(20),

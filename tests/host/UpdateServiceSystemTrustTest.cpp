@@ -77,7 +77,7 @@ void UpdateServiceSystemTrustTest::anAuthorityOfTheSystemStoreIsTrusted() {
     const SystemAuthority authority(bench.server.certificate());
     QVERIFY(authority.installed());
     UpdateSettings settings = bench.settings();
-    settings.extraCaCertificates.clear();
+    settings.extraAuthoritiesPem.clear();
     UpdateService service(settings, bench.restartStep());
 
     const auto checked = outcomeOf(service.check());

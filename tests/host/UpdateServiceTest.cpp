@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -24,6 +25,28 @@ constexpr int patience = 30000; // ms
 const QString packagePath = QString::fromLatin1(UpdateBench::packagePath);
 const QString feedPath = QString::fromLatin1(UpdateBench::feedPath);
 
+// The children of this process that run the download helper.
+QList<pid_t> downloadHelpers() {
+    QList<pid_t> found;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& process : processes) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid ...": the name may hold spaces, so it is cut at its last bracket.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (open >= 0 && close > open && rest.size() > 1 &&
+            line.mid(open + 1, close - open - 1) == "quorvane-fetch" && rest[1].toLongLong() == ::getpid()) {
+            found.append(pid_t(process.toLongLong()));
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class UpdateServiceTest : public QObject {
@@ -39,6 +62,7 @@ private Q_SLOTS:
     void failedInstallsLeaveTheProgramAlone_data();
     void failedInstallsLeaveTheProgramAlone();
     void thePackageIsStreamedToATemporaryFile();
+    void aDownloadHelperThatDiesFailsTheTransfer();
     void memoryStaysFlatWhateverTheServerSends();
     void writeFailuresSayWhy_data();
     void writeFailuresSayWhy();
@@ -158,7 +182,7 @@ void UpdateServiceTest::failedChecks() {
         settings.feedUrl = QUrl(feedAddress);
     }
     if (!trustServer) {
-        settings.extraCaCertificates.clear();
+        settings.extraAuthoritiesPem.clear();
     }
     if (sizeLimit > 0) {
         settings.feedSizeLimit = sizeLimit;
@@ -396,6 +420,38 @@ void UpdateServiceTest::thePackageIsStreamedToATemporaryFile() {
     QCOMPARE(readFile(bench.installedProgram), bench.installedBytes);
 }
 
+// The transfer runs in a helper process; if the system ends it halfway, the download fails and
+// nothing of it stays.
+void UpdateServiceTest::aDownloadHelperThatDiesFailsTheTransfer() {
+    UpdateBench bench;
+    QVERIFY(bench.ready());
+    bench.server.serve(packagePath,
+                       Served{.withoutLength = true, .generated = 1024 * 1024, .keepOpen = true});
+    bench.server.serve(feedPath,
+                       Served{.body = feedDocument(
+                                  QStringLiteral("1.1.0"), bench.server.url(packagePath),
+                                  bench.key.sign(bench.newBytes, releaseComment(QStringLiteral("1.1.0"))))});
+    UpdateService service(bench.settings(), bench.restartStep());
+    const auto checked = outcomeOf(service.check());
+    QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
+    QVERIFY2(checked->succeeded() && checked->value->has_value(), checked->describe());
+    // The check's helper has ended.
+    QCOMPARE(downloadHelpers(), QList<pid_t>());
+
+    const auto installed = outcomeOf(service.downloadAndInstall(**checked->value));
+    QTRY_COMPARE_WITH_TIMEOUT(downloadHelpers().size(), 1, patience);
+    QTRY_VERIFY_WITH_TIMEOUT(bench.server.requestsFor(packagePath) == 1, patience);
+    QCOMPARE(::kill(downloadHelpers().constFirst(), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(installed->done, patience);
+    QVERIFY2(installed->failure, "the installation did not fail");
+    const QString expected = QStringLiteral("download failed: %1: the download helper stopped: ")
+                                 .arg(bench.server.url(packagePath).toDisplayString());
+    QVERIFY2(installed->failure->startsWith(expected), qPrintable(*installed->failure));
+    QCOMPARE(bench.temporaryFolderEntries(), QStringList());
+    QCOMPARE(readFile(bench.installedProgram), bench.installedBytes);
+    bench.server.endStalledAnswers();
+}
+
 namespace {
 
 // A figure of this process's /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
@@ -572,7 +628,7 @@ void UpdateServiceTest::compiledInSettingsAreUsable() {
     QCOMPARE(settings.currentVersion, QStringLiteral("1.0.4"));
     QCOMPARE(settings.executablePath, QCoreApplication::applicationFilePath());
     QCOMPARE(settings.arguments, QCoreApplication::arguments().mid(1));
-    QVERIFY(settings.extraCaCertificates.isEmpty());
+    QVERIFY(settings.extraAuthoritiesPem.isEmpty());
 #if defined(Q_OS_LINUX) && defined(Q_PROCESSOR_X86_64)
     QCOMPARE(settings.platformKey, QStringLiteral("linux-x86_64"));
 #endif
