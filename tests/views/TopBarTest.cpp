@@ -165,11 +165,36 @@ private Q_SLOTS:
 
         const QSignalSpy changes(&store, &DeviceStore::changed);
         const EventCounter told(QEvent::ToolTipChange);
+        const EventCounter relabelled(QEvent::LanguageChange);
+        // Which of what the bar watches moved, at any change of the store: a refresh the readings
+        // did not cause names its cause.
+        QStringList moved;
+        const auto startState = store.state();
+        const auto startPort = store.portPath();
+        const auto startBattery = store.battery();
+        const auto startPorts = store.ports();
+        const QObject watch;
+        QObject::connect(&store, &DeviceStore::changed, &watch, [&] {
+            const std::array<std::pair<bool, const char*>, 4> fields{{
+                {store.state() != startState, "state"},
+                {store.portPath() != startPort, "port"},
+                {store.battery() != startBattery, "battery"},
+                {store.ports() != startPorts, "port list"},
+            }};
+            for (const auto& [changed, name] : fields) {
+                if (changed && !moved.contains(QLatin1String(name))) {
+                    moved.append(QLatin1String(name));
+                }
+            }
+        });
         const int before = readings;
         QTRY_VERIFY(readings >= before + 4 && changes.count() >= 4);
-        QCOMPARE(told.of(rig.bar.get()), 0);
+        const QString cause = QStringLiteral("moved: [%1]; language changes: %2")
+                                  .arg(moved.join(u", "))
+                                  .arg(relabelled.of(rig.bar.get()));
+        QVERIFY2(told.of(rig.bar.get()) == 0, qPrintable(cause));
         for (const auto* part : rig.bar->findChildren<QWidget*>()) {
-            QVERIFY2(told.of(part) == 0, qPrintable(part->objectName()));
+            QVERIFY2(told.of(part) == 0, qPrintable(part->objectName() + u' ' + cause));
         }
         QCOMPARE(rig.stateText(), first.path);
     }
