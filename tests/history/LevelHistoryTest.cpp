@@ -94,14 +94,24 @@ private Q_SLOTS:
     }
 
     void resetStartsAfresh() {
-        LevelHistory history(10);
+        LevelHistory history(3);
         history.add(reading(0, 80));
+        history.add(reading(1, 81));
         history.reset();
         QCOMPARE(history.size(), 0);
         QCOMPARE(history.figures(), LevelFigures{});
-        history.add(reading(1, 40));
+        history.add(reading(2, 40));
         QCOMPARE(*history.figures().leq, 40.0);
         QCOMPARE(history.at(0).joined, false);
+        // Past the room the first lesson used, and round the ring.
+        for (int second = 3; second < 7; ++second) {
+            history.add(reading(second, 40));
+        }
+        QCOMPARE(history.size(), 3);
+        QCOMPARE(history.at(0).sample, reading(4, 40));
+        QCOMPARE(history.at(2).sample, reading(6, 40));
+        QCOMPARE(history.at(0).joined, false);
+        QCOMPARE(history.at(2).joined, true);
     }
 
     void oneHourAtThePollRate() {

@@ -13,7 +13,8 @@ double LevelFigures::share(LevelName zone) const {
 }
 
 LevelHistory::LevelHistory(qsizetype capacity)
-    : ring_(static_cast<std::size_t>(std::max<qsizetype>(1, capacity))) {
+    : capacity_(std::max<qsizetype>(1, capacity)) {
+    ring_.reserve(static_cast<std::size_t>(capacity_));
 }
 
 qsizetype LevelHistory::capacityFor(std::chrono::milliseconds poll, std::chrono::minutes span) {
@@ -24,7 +25,11 @@ qsizetype LevelHistory::capacityFor(std::chrono::milliseconds poll, std::chrono:
 
 void LevelHistory::add(const LevelSample& sample) {
     const auto slot = static_cast<std::size_t>((first_ + size_) % capacity());
-    ring_[slot] = HistoryPoint{sample, !gap_};
+    if (slot == ring_.size()) {
+        ring_.push_back(HistoryPoint{sample, !gap_});
+    } else {
+        ring_[slot] = HistoryPoint{sample, !gap_};
+    }
     if (size_ < capacity()) {
         ++size_;
     } else {

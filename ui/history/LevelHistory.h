@@ -50,7 +50,7 @@ public:
     void reset();
 
     qsizetype size() const { return size_; }
-    qsizetype capacity() const { return static_cast<qsizetype>(ring_.size()); }
+    qsizetype capacity() const { return capacity_; }
     // 0 is the oldest point kept.
     const HistoryPoint& at(qsizetype index) const;
     // The points from `from` on, oldest first.
@@ -60,6 +60,8 @@ public:
     quint64 generation() const { return generation_; }
 
 private:
+    qsizetype capacity_;
+    // Grows to the capacity as readings come, so an hour's room costs memory only once used.
     std::vector<HistoryPoint> ring_;
     qsizetype first_ = 0;
     qsizetype size_ = 0;
