@@ -25,6 +25,16 @@ constexpr int patience = 30000; // ms
 const QString packagePath = QString::fromLatin1(UpdateBench::packagePath);
 const QString feedPath = QString::fromLatin1(UpdateBench::feedPath);
 
+// Publishes 1.1.0, whose package sends `bytes` without announcing a length and then holds the
+// connection open until the server ends its stalled answers.
+void serveStalledRelease(UpdateBench& bench, qint64 bytes) {
+    bench.server.serve(packagePath, Served{.withoutLength = true, .generated = bytes, .keepOpen = true});
+    bench.server.serve(feedPath,
+                       Served{.body = feedDocument(
+                                  QStringLiteral("1.1.0"), bench.server.url(packagePath),
+                                  bench.key.sign(bench.newBytes, releaseComment(QStringLiteral("1.1.0"))))});
+}
+
 // The children of this process that run the download helper.
 QList<pid_t> downloadHelpers() {
     QList<pid_t> found;
@@ -389,11 +399,7 @@ void UpdateServiceTest::thePackageIsStreamedToATemporaryFile() {
     UpdateBench bench;
     QVERIFY(bench.ready());
     constexpr qint64 sent = 3 * 1024 * 1024;
-    bench.server.serve(packagePath, Served{.withoutLength = true, .generated = sent, .keepOpen = true});
-    bench.server.serve(feedPath,
-                       Served{.body = feedDocument(
-                                  QStringLiteral("1.1.0"), bench.server.url(packagePath),
-                                  bench.key.sign(bench.newBytes, releaseComment(QStringLiteral("1.1.0"))))});
+    serveStalledRelease(bench, sent);
     UpdateService service(bench.settings(), bench.restartStep());
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
@@ -425,12 +431,7 @@ void UpdateServiceTest::thePackageIsStreamedToATemporaryFile() {
 void UpdateServiceTest::aDownloadHelperThatDiesFailsTheTransfer() {
     UpdateBench bench;
     QVERIFY(bench.ready());
-    bench.server.serve(packagePath,
-                       Served{.withoutLength = true, .generated = 1024 * 1024, .keepOpen = true});
-    bench.server.serve(feedPath,
-                       Served{.body = feedDocument(
-                                  QStringLiteral("1.1.0"), bench.server.url(packagePath),
-                                  bench.key.sign(bench.newBytes, releaseComment(QStringLiteral("1.1.0"))))});
+    serveStalledRelease(bench, 1024 * 1024);
     UpdateService service(bench.settings(), bench.restartStep());
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
