@@ -98,6 +98,10 @@ std::optional<Outcome> Outcome::decode(QByteArrayView payload) {
         .finalUrl = QUrl(url.toString(), QUrl::StrictMode),
         .httpStatus = status.toInt(),
     };
+    // An address is either absent or one that parses: the helper writes what the reply came from.
+    if (!url.toString().isEmpty() && !outcome.finalUrl.isValid()) {
+        return std::nullopt;
+    }
     for (const auto& [value, name] : endingNames) {
         if (ending.toString() == QLatin1StringView(name)) {
             outcome.ending = value;

@@ -119,6 +119,8 @@ void FetchProtocolTest::foreignOutcomesAreRefused_data() {
     QTest::newRow("no status") << QByteArray(R"({"ending":"finished","message":"","url":""})");
     QTest::newRow("status as text") << QByteArray(
         R"({"ending":"finished","message":"","url":"","status":"200"})");
+    QTest::newRow("an address that does not parse")
+        << QByteArray(R"({"ending":"finished","message":"","url":"https://h.exa}ple/p","status":200})");
 }
 
 void FetchProtocolTest::foreignOutcomesAreRefused() {
