@@ -24,8 +24,9 @@ namespace {
 
 // What is read or written at a time: the most a download holds in memory.
 constexpr qint64 pieceSize = fetch::bodyFrameLimit;
-// The helper is a file in memory: the system runs or refuses it at once.
-constexpr int helperStartLimit = 30000; // ms
+// How long the helper may take to start or, once killed, to end: the system runs or refuses a
+// file in memory at once, and a killed process ends at once.
+constexpr int helperPromptLimit = 30000; // ms
 
 SemanticVersion parseCurrentVersion(const QString& text) {
     auto version = SemanticVersion::parse(text);
@@ -279,7 +280,7 @@ QCoro::Task<> UpdateService::fetch(QUrl url, std::chrono::milliseconds timeout, 
     QObject::connect(&helper, &QProcess::readyReadStandardOutput, &helper, take);
 
     helper.start();
-    if (!helper.waitForStarted(helperStartLimit)) {
+    if (!helper.waitForStarted(helperPromptLimit)) {
         throw helperFailed(QStringLiteral("does not start: ") + helper.errorString());
     }
     helper.write(settings_.extraAuthoritiesPem);
@@ -290,7 +291,7 @@ QCoro::Task<> UpdateService::fetch(QUrl url, std::chrono::milliseconds timeout, 
     if (helper.state() != QProcess::NotRunning) {
         limits.timedOut = true;
         helper.kill();
-        co_await qCoro(helper).waitForFinished(std::chrono::milliseconds(helperStartLimit));
+        co_await qCoro(helper).waitForFinished(std::chrono::milliseconds(helperPromptLimit));
     }
     take();
 
