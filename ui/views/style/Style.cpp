@@ -57,8 +57,14 @@ QString bannerRules(const QString& kind, const QColor& colour) {
 } // namespace
 
 bool registerFonts() {
+    // A face the system already offers is not added again: the copy would be parsed and held for
+    // nothing, and the faces drawn with then all come from the system's files.
+    const auto systemStyles = QFontDatabase::styles(QStringLiteral("Roboto"));
     bool allAdded = true;
     for (const auto* face : {"Regular", "Medium", "Bold"}) {
+        if (systemStyles.contains(QLatin1String(face))) {
+            continue;
+        }
         // Handed over where the program holds them: read by path, each face would be copied to
         // the heap once when added and again whenever it is loaded.
         const QResource resource(QStringLiteral(":/fonts/Roboto-%1.ttf").arg(QLatin1String(face)));
@@ -66,8 +72,7 @@ bool registerFonts() {
                               ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
                                                         static_cast<qsizetype>(resource.size()))
                               : resource.uncompressedData();
-        const auto id = QFontDatabase::addApplicationFontFromData(data);
-        allAdded = allAdded && id >= 0;
+        allAdded = allAdded && QFontDatabase::addApplicationFontFromData(data) >= 0;
     }
     return allAdded;
 }

@@ -55,8 +55,8 @@ inline constexpr int valueBoxMinWidth = 58;
 inline constexpr int valueBoxUnitGap = 5;
 } // namespace metrics
 
-// Adds the Roboto faces (400, 500, 700) of the resources to the application's fonts; true when
-// all three were added. Call once, before the first window.
+// Makes Roboto's faces (400, 500, 700) available: those the system lacks are added from the
+// resources. True when all three can be drawn with. Call once, before the first window.
 bool registerFonts();
 
 // Roboto at 14 pixels; the system's interface font stands in when Roboto is missing.
