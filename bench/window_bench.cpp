@@ -5,6 +5,9 @@
 //     open and nothing connected, then connected with the dome flashing (the level at or above the
 //     "too loud" threshold); beside each, counts that other load on the machine does not sway: the
 //     window's paint passes, the widgets painted and the process's waits (wake-ups) a second;
+//     and, for the connected span, the toolkit's floor: a bare window of the same size that
+//     repaints a square the size of the dome as many times a second as the window was painted,
+//     measured in the same process once the window is closed and the indicator let go;
 //  2. the event-loop work of each 1/60 s frame (the window thread's processor time inside the
 //     frame) while the colour picker is dragged for one second, beside the second just before it
 //     with no drag.
@@ -21,6 +24,8 @@
 
 #include <QHash>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSet>
 
 #include <algorithm>
@@ -122,6 +127,39 @@ void printCounts(const Span& span) {
     std::printf("      paint passes %.2f/s, widgets painted %.2f/s, waits of the process %.1f/s\n",
                 span.passes, span.paints, span.waits);
 }
+
+// The floor of the connected figure: a plain window that changes one square as often as the
+// configurator's window was painted, with nothing else running.
+class BareRepaints : public QWidget {
+public:
+    BareRepaints(QSize size, int square, double passesPerSecond)
+        : square_(square) {
+        resize(size);
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(std::chrono::milliseconds(std::lround(1000 / passesPerSecond)));
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            lit_ = !lit_;
+            update(QRect(QPoint(40, 40), QSize(square_, square_)));
+        });
+    }
+
+    void start() { timer_.start(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().window());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(lit_ ? QColor(0xd1493d) : QColor(0x2f9e63));
+        painter.drawEllipse(QRect(QPoint(40, 40), QSize(square_, square_)));
+    }
+
+private:
+    int square_;
+    bool lit_ = false;
+    QTimer timer_;
+};
 
 struct FrameWork {
     double median = 0;
@@ -256,6 +294,26 @@ int main(int argc, char* argv[]) {
     std::printf("  the drag showed %lld colours; the light was %s\n",
                 static_cast<long long>(coloursShown.size()), lightHeld ? "held" : "not held");
 
+    // The floor: the same number of passes a second from a bare window, alone in the process.
+    auto letGo = store.disconnect();
+    if (!waitFor([&] { return letGo.isReady(); })) {
+        return fail("the simulated indicator was never let go");
+    }
+    const QSize windowSize = window.size();
     window.close();
+    BareRepaints bare(windowSize, dome->width(), flashing.passes);
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare)) {
+        return fail("the bare window was never shown");
+    }
+    QTest::qWait(2000);
+    bare.start();
+    const auto floor = measureSpan(connectedSpan);
+    std::printf("floor: a bare %dx%d window repainting a %d-pixel disc as often, %3llds:  %.2f %%"
+                "  (the window connected: %.2fx this)\n",
+                windowSize.width(), windowSize.height(), dome->width(),
+                static_cast<long long>(connectedSpan.count()), floor.share * 100,
+                flashing.share / floor.share);
+    printCounts(floor);
     return 0;
 }
