@@ -4,14 +4,18 @@
 // processor time the process had used by then (all its threads, /proc/PID/task/*/schedstat), and
 // the resident set of the process once it has settled (/proc/PID/smaps_rollup). Prints the median
 // of each side and their ratios beside the goals, then ends each program with SIGTERM. Each round
-// starts with the other program than the last did, and the median of the rounds' own ratios is
+// starts with another program than the last did, and the median of the rounds' own ratios is
 // printed beside the ratio of the medians: it leaves out load that drifts between rounds.
+//
+// A third program runs in the same rounds for comparison, not for the goals: the bare window with
+// one label and one button under a small style sheet, the part of the configurator's cost that any
+// window showing text pays.
 //
 //     startup_bench [rounds, default 11] [configurator, default the one built beside it]
 //
 // Offscreen unless QT_QPA_PLATFORM names a platform; for a real X server:
 //     xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/startup_bench
-// Both programs run with a home and XDG folders of their own under a temporary folder, so the
+// The programs run with a home and XDG folders of their own under a temporary folder, so the
 // user's settings are neither read nor written, and with every proxy variable naming a loopback
 // port this benchmark holds closed, so the configurator's update check fails there without
 // reaching the network.
@@ -69,6 +73,8 @@ struct Program {
     std::vector<double> processorMs;
     std::vector<double> residentMiB;
     std::vector<double> anonymousMiB;
+    // A home of its own, kept over the rounds as a user's would be.
+    QTemporaryDir home;
 };
 
 struct Start {
@@ -160,7 +166,7 @@ void end(pid_t pid) {
     }
 }
 
-// The environment of both programs: this one's, with the home, the XDG folders, the proxies and
+// The environment of the programs: this one's, with the home, the XDG folders, the proxies and
 // the first-frame file replaced.
 std::vector<std::string> environmentFor(const QTemporaryDir& home, const QString& stampPath, int proxyPort) {
     const std::vector<std::string> replaced{
@@ -199,8 +205,8 @@ std::vector<std::string> environmentFor(const QTemporaryDir& home, const QString
 }
 
 // Starts `program` once; its start, or why it failed.
-std::optional<Start> startOnce(const Program& program, const QTemporaryDir& home, int proxyPort,
-                               QString& failure) {
+std::optional<Start> startOnce(const Program& program, int proxyPort, QString& failure) {
+    const auto& home = program.home;
     const auto stampPath = home.filePath(QStringLiteral("first-frame"));
     const auto logPath = home.filePath(QStringLiteral("output.log"));
     QFile::remove(stampPath);
@@ -296,13 +302,12 @@ std::optional<Start> startOnce(const Program& program, const QTemporaryDir& home
 
 int main(int argc, char* argv[]) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-    Program bare{"bare window", QUORVANE_BARE_WINDOW, {}, {}, {}, {}};
-    Program configurator{"configurator", argc > 2 ? argv[2] : QUORVANE_CONFIGURATOR, {"--mock"}, {}, {}, {}};
+    Program bare{"bare window", QUORVANE_BARE_WINDOW, {}, {}, {}, {}, {}};
+    Program text{"text window", QUORVANE_TEXT_WINDOW, {}, {}, {}, {}, {}};
+    Program configurator{
+        "configurator", argc > 2 ? argv[2] : QUORVANE_CONFIGURATOR, {"--mock"}, {}, {}, {}, {}};
     const ClosedPort proxy;
-    // A home of its own for each program, kept over the rounds as a user's would be.
-    const QTemporaryDir bareHome;
-    const QTemporaryDir configuratorHome;
-    if (proxy.port() == 0 || !bareHome.isValid() || !configuratorHome.isValid()) {
+    if (proxy.port() == 0 || !bare.home.isValid() || !text.home.isValid() || !configurator.home.isValid()) {
         std::fprintf(stderr, "startup_bench: cannot prepare the temporary home or the closed port\n");
         return 1;
     }
@@ -311,11 +316,14 @@ int main(int argc, char* argv[]) {
     std::vector<double> frameRatios;
     std::vector<double> processorRatios;
     for (int round = 0; round <= rounds; ++round) {
-        const auto order = round % 2 ? std::array{&configurator, &bare} : std::array{&bare, &configurator};
+        auto order = std::array{&bare, &configurator, &text};
+        std::rotate(order.begin(), order.begin() + round % 3, order.end());
+        if (round % 2) {
+            std::reverse(order.begin(), order.end());
+        }
         for (auto* program : order) {
             QString failure;
-            const auto start =
-                startOnce(*program, program == &bare ? bareHome : configuratorHome, proxy.port(), failure);
+            const auto start = startOnce(*program, proxy.port(), failure);
             if (!start) {
                 std::fprintf(stderr, "startup_bench: %s\n", qPrintable(failure));
                 return 1;
@@ -339,7 +347,7 @@ int main(int argc, char* argv[]) {
         }
     }
     std::printf("\nmedians over %d rounds\n", rounds);
-    for (const auto* program : {&bare, &configurator}) {
+    for (const auto* program : {&bare, &text, &configurator}) {
         std::printf("  %-12s first frame %7.1f ms (processor %6.1f ms)   resident %6.1f MiB (anonymous %5.1f "
                     "MiB)\n",
                     program->name, median(program->frameMs), median(program->processorMs),
@@ -355,5 +363,11 @@ int main(int argc, char* argv[]) {
                 "(rounds' own: %.2fx)\n",
                 median(frameRatios), median(configurator.processorMs) / median(bare.processorMs),
                 median(processorRatios));
+    const double textMemoryRatio = median(text.residentMiB) / median(bare.residentMiB);
+    std::printf("the text window: resident set %.2fx the bare window, first frame %.2fx; the configurator "
+                "against it: resident set %.2fx, first frame %.2fx\n",
+                textMemoryRatio, median(text.frameMs) / median(bare.frameMs),
+                median(configurator.residentMiB) / median(text.residentMiB),
+                median(configurator.frameMs) / median(text.frameMs));
     return 0;
 }
