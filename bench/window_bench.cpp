@@ -6,7 +6,7 @@
 //     "too loud" threshold); beside each, counts that other load on the machine does not sway: the
 //     window's paint passes, the widgets painted and the process's waits (wake-ups) a second;
 //     and, for the connected span, the toolkit's floor: a bare window of the same size that
-//     repaints a square the size of the dome as many times a second as the window was painted,
+//     repaints a disc as wide as the dome as many times a second as the window was painted,
 //     measured in the same process once the window is closed and the indicator let go;
 //  2. the event-loop work of each 1/60 s frame (the window thread's processor time inside the
 //     frame) while the colour picker is dragged for one second, beside the second just before it
@@ -128,7 +128,7 @@ void printCounts(const Span& span) {
                 span.passes, span.paints, span.waits);
 }
 
-// The floor of the connected figure: a plain window that changes one square as often as the
+// The floor of the connected figure: a plain window that changes one disc as often as the
 // configurator's window was painted, with nothing else running.
 class BareRepaints : public QWidget {
 public:
@@ -136,7 +136,7 @@ public:
         : square_(square) {
         resize(size);
         timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(std::chrono::milliseconds(std::lround(1000 / passesPerSecond)));
+        timer_.setInterval(std::chrono::milliseconds(std::lround(1000 / std::max(1.0, passesPerSecond))));
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
             lit_ = !lit_;
             update(QRect(QPoint(40, 40), QSize(square_, square_)));
