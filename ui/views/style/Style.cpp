@@ -60,7 +60,7 @@ bool registerFonts() {
     // A face the system already offers is not added again: the copy would be parsed and held for
     // nothing, and the faces drawn with then all come from the system's files.
     const auto systemStyles = QFontDatabase::styles(QStringLiteral("Roboto"));
-    bool allAdded = true;
+    bool allAvailable = true;
     for (const auto* face : {"Regular", "Medium", "Bold"}) {
         if (systemStyles.contains(QLatin1String(face))) {
             continue;
@@ -72,9 +72,9 @@ bool registerFonts() {
                               ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
                                                         static_cast<qsizetype>(resource.size()))
                               : resource.uncompressedData();
-        allAdded = allAdded && QFontDatabase::addApplicationFontFromData(data) >= 0;
+        allAvailable = allAvailable && QFontDatabase::addApplicationFontFromData(data) >= 0;
     }
-    return allAdded;
+    return allAvailable;
 }
 
 QFont baseFont() {
