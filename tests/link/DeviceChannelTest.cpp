@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(third->value, std::optional(QStringList{}));
     }
 
-    void callerResumesOnlyAfterTheListenerAndWithTheNextRequestSent() {
+    void callerResumesAtTheListenersEndWithTheNextRequestSent() {
         ScriptedTransport transport;
         DeviceChannel channel(transport);
         const auto writtenAtResume = std::make_shared<qsizetype>(-1);
@@ -106,10 +106,62 @@ private Q_SLOTS:
         const auto next = outcomeOf(channel.send(QStringLiteral("dba")));
 
         transport.deliver(QStringLiteral("id\r\n> "));
-        // Not from inside the data listener: the caller runs later, from the event loop.
-        QCOMPARE(*writtenAtResume, qsizetype(-1));
-        QTRY_COMPARE_WITH_TIMEOUT(*writtenAtResume, qsizetype(2), patience);
+        // A reply from the event loop: the caller ran before the listener returned, once the next
+        // request was out.
+        QCOMPARE(*writtenAtResume, qsizetype(2));
         QVERIFY(!next->done);
+    }
+
+    // The caller resumed by a reply sends nothing itself here; the next queued request is answered
+    // inside the channel's write. Its caller must wait for the event loop rather than run inside
+    // the stack of the caller being resumed, or before it.
+    void answerInsideTheWriteResumesItsCallerFromTheEventLoop() {
+        ScriptedTransport transport;
+        DeviceChannel channel(transport);
+        const auto log = std::make_shared<QStringList>();
+        logEnding(channel.send(QStringLiteral("id")), QStringLiteral("id"), log);
+        logEnding(channel.send(QStringLiteral("dba")), QStringLiteral("dba"), log);
+        // Answers "dba" before its write returns.
+        transport.setResponder([&transport](const QString& command) -> std::optional<QString> {
+            if (command == u"dba") {
+                transport.deliver(ScriptedTransport::reply(command, {QStringLiteral("dba: 50 dBA")}));
+            }
+            return std::nullopt;
+        });
+
+        transport.deliver(
+            ScriptedTransport::reply(QStringLiteral("id"), {QStringLiteral("QUORVANE id=A fw=1")}));
+        QCOMPARE(*log, QStringList{"id: QUORVANE id=A fw=1"});
+        QTRY_COMPARE_WITH_TIMEOUT(log->size(), 2, patience);
+        QCOMPARE(log->last(), QStringLiteral("dba: dba: 50 dBA"));
+
+        // The same for a caller that sends: its own answer, given inside the write, waits too.
+        const auto sent = outcomeOf(channel.send(QStringLiteral("dba")));
+        QVERIFY(!sent->done);
+        QTRY_VERIFY_WITH_TIMEOUT(sent->done, patience);
+        QCOMPARE(sent->value, std::optional(QStringList{"dba: 50 dBA"}));
+    }
+
+    // Under the sanitizers this fails if the channel touches itself after resuming the caller.
+    void callerMayDestroyTheChannelWhenItsReplyResumesIt() {
+        ScriptedTransport transport;
+        auto channel = std::make_unique<DeviceChannel>(transport);
+        const auto destroyOnReply = [](QCoro::Task<QStringList> reply,
+                                       std::unique_ptr<DeviceChannel>& owner) -> QCoro::Task<> {
+            co_await reply;
+            owner.reset();
+        };
+        const auto done = outcomeOf(destroyOnReply(channel->send(QStringLiteral("id")), channel));
+        const auto queued = outcomeOf(channel->send(QStringLiteral("dba")));
+
+        transport.deliver(QStringLiteral("id\r\n> "));
+        QVERIFY(done->succeeded());
+        QVERIFY(channel == nullptr);
+        QCOMPARE(transport.written(), (QStringList{"id\n", "dba\n"}));
+        QTRY_VERIFY_WITH_TIMEOUT(queued->done, patience);
+        QCOMPARE(queued->failure, std::optional<QString>("disconnected"));
+        // Nothing listens any more.
+        transport.deliver(QStringLiteral("dba\r\n> "));
     }
 
     void promptSplitOverTwoPiecesEndsOnlyWithTheSecond() {

@@ -60,6 +60,15 @@ struct DeviceChannel::Request {
         }
     }
 
+    // Settles the request without waking its caller, and hands that caller over, if one waits.
+    std::coroutine_handle<> settleQuietly(QStringList reply) {
+        if (settled()) {
+            return {};
+        }
+        lines = std::move(reply);
+        return std::exchange(waiter, {});
+    }
+
     void reject(const QString& message) {
         if (!settled()) {
             failure = std::make_exception_ptr(Error(message));
@@ -258,8 +267,30 @@ void DeviceChannel::finish() {
     if (!lines.isEmpty() && lines.first() == request->command) {
         lines.removeFirst();
     }
-    request->resolve(std::move(lines));
+    if (callingOut_ > 0) {
+        // An answer given inside our own write, or to a caller we are running: the caller waits
+        // for the event loop, so that nothing runs inside a stack it is still part of.
+        request->resolve(std::move(lines));
+        pump();
+        return;
+    }
+    // A reply straight from the event loop: the caller runs here, once the next request is out,
+    // rather than a turn of the event loop later; that turn cost an upload more than its writes.
+    const auto waiter = request->settleQuietly(std::move(lines));
     pump();
+    if (waiter) {
+        resumeLast(waiter);
+    }
+}
+
+void DeviceChannel::resumeLast(std::coroutine_handle<> waiter) {
+    // The caller may destroy the channel; nothing of it is touched afterwards unless it is still there.
+    const QPointer<DeviceChannel> self(this);
+    ++callingOut_;
+    waiter.resume();
+    if (self) {
+        --callingOut_;
+    }
 }
 
 std::shared_ptr<DeviceChannel::Request> DeviceChannel::release() {
@@ -290,13 +321,18 @@ void DeviceChannel::pump() {
     const auto request = active_;
     const QPointer<DeviceChannel> self(this);
     std::optional<QCoro::Task<>> writing;
+    ++callingOut_;
     try {
         writing.emplace(transport_.write(request->command + u'\n'));
     } catch (...) {
         if (self) {
+            --callingOut_;
             writeFailed(request, messageOf(std::current_exception()));
         }
         return;
+    }
+    if (self) {
+        --callingOut_;
     }
     watchWrite(self, request, std::move(*writing));
 }

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <coroutine>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -40,9 +41,13 @@ struct DeviceChannelTiming {
 // dropped. Callers may call from several places at once; commands go out in call order.
 //
 // Every request completes like a promise: by the time a caller resumes, the channel has already
-// moved on (nothing in flight, the next request sent), and the caller never resumes inside the
-// transport's data listener or inside `dispose`. A caller may still be waiting when the channel
-// is destroyed: destruction disposes the channel and the caller fails with "disconnected".
+// moved on (nothing in flight, the next request sent). A reply the transport delivers from the
+// event loop resumes its caller at the end of the data listener, after which the channel touches
+// nothing of its own, so the caller may close the transport or destroy the channel; every other
+// ending (an answer inside the channel's own write or inside a caller it is running, a time-out,
+// a failed write, `dispose`) resumes the caller later from the event loop. A caller never resumes
+// inside `send` or `dispose`. A caller may still be waiting when the channel is destroyed:
+// destruction disposes the channel and the caller fails with "disconnected".
 //
 // Failures are thrown as `Error`: "timed out waiting for "<command>"", "reply to "<command>" too
 // long (...)", the transport's write failure, "disconnected", "device is disconnected", or the
@@ -112,6 +117,8 @@ private:
 
     void receive(const QString& text);
     void finish();
+    // Resumes a caller as the last thing the channel does in this call.
+    void resumeLast(std::coroutine_handle<> waiter);
     // Takes the request in flight off, with its timer and what it gathered.
     std::shared_ptr<Request> release();
     QString overflowMessage() const;
@@ -133,6 +140,9 @@ private:
     QTimer timeoutTimer_;
     EventHub<QString>::Removal unsubscribe_;
     bool disposed_ = false;
+    // Inside the transport's `write` or a caller resumed by `finish`: replies that settle now
+    // resume their callers from the event loop.
+    int callingOut_ = 0;
 };
 
 } // namespace quorvane

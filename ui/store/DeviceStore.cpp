@@ -687,7 +687,8 @@ QCoro::Task<> DeviceStore::pollLevel() {
         }
     }
     if (reading) {
-        Q_EMIT levelPolled(*reading);
+        polledLevel_ = *reading;
+        queueFlush();
     }
 }
 
@@ -775,6 +776,10 @@ QCoro::Task<> DeviceStore::autoUpdate(FirmwareImage image) {
 
 void DeviceStore::markChanged() {
     changedPending_ = true;
+    queueFlush();
+}
+
+void DeviceStore::queueFlush() {
     if (!std::exchange(flushQueued_, true)) {
         QMetaObject::invokeMethod(this, &DeviceStore::flush, Qt::QueuedConnection);
     }
@@ -792,6 +797,9 @@ void DeviceStore::flush() {
     }
     if (std::exchange(changedPending_, false)) {
         Q_EMIT changed();
+    }
+    if (const auto reading = std::exchange(polledLevel_, std::nullopt)) {
+        Q_EMIT levelPolled(*reading);
     }
 }
 

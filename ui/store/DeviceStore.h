@@ -146,7 +146,8 @@ Q_SIGNALS:
     // `storedConfig()` still holds the settings the indicator keeps, so a listener can keep them.
     void aboutToChangeSettings(const QString& reason);
     // After each level poll the indicator answered: the reading, or none while the level is not
-    // ready. A poll that got no answer tells nothing; the next one follows.
+    // ready. A poll that got no answer tells nothing; the next one follows. Comes with the
+    // `changed()` of the same reply, just after it.
     void levelPolled(std::optional<double> dba);
 
 private:
@@ -181,6 +182,7 @@ private:
     // indicator came back on its previous firmware.
     QCoro::Task<std::optional<UpdateFailure>> attemptUpdate(FirmwareImage image);
     void markChanged();
+    void queueFlush();
     void noteTriggerInput();
     void flush();
 
@@ -237,9 +239,11 @@ private:
 
     // One `changed()` per batch, delivered as a posted call: it comes before the window's own
     // (lower priority) paint request, so everything one reply changes is painted in one pass.
+    // The reading of a level poll goes out in the same call, for the same reason.
     bool flushQueued_ = false;
     bool changedPending_ = false;
     bool triggerPending_ = false;
+    std::optional<std::optional<double>> polledLevel_;
 };
 
 template <typename T>
