@@ -214,6 +214,33 @@ private Q_SLOTS:
         QCOMPARE(store.dba(), std::optional(61.2));
     }
 
+    // A reading handed out once its link is lost would enter the lesson's history after the gap.
+    void aReadingWhoseLinkIsLostBeforeItIsHandedOutIsDropped() {
+        ScriptedStore rig;
+        QVERIFY(connectStore(*rig.store));
+        auto& store = *rig.store;
+        bool changedWhileDisconnected = false;
+        int readingsWhileDisconnected = 0;
+        QObject::connect(&store, &DeviceStore::changed, &store, [&] {
+            changedWhileDisconnected =
+                changedWhileDisconnected || store.state() != ConnectionState::Connected;
+        });
+        QObject::connect(&store, &DeviceStore::levelPolled, &store, [&] {
+            readingsWhileDisconnected += store.state() == ConnectionState::Connected ? 0 : 1;
+        });
+        // The port goes as soon as a level reply has been read, before the store's batch goes out.
+        auto* transport = rig.transport;
+        const auto stopWatching = transport->onData([transport](const QString& text) {
+            if (text.contains(QStringLiteral("dBA"))) {
+                transport->signalClosed(portPath + QStringLiteral(" disconnected: device unplugged"));
+            }
+        });
+        // The reading and the state go out in one batch: once it has told of the loss, it is out.
+        QTRY_VERIFY_WITH_TIMEOUT(changedWhileDisconnected, patience);
+        QCOMPARE(readingsWhileDisconnected, 0);
+        stopWatching();
+    }
+
     void slowLevelRequestSkipsPolls() {
         ScriptedStore rig;
         QVERIFY(connectStore(*rig.store));

@@ -658,6 +658,8 @@ void DeviceStore::startPolling() {
 
 void DeviceStore::stopPolling() {
     ++pollGeneration_;
+    // A reading not yet handed out belongs to the polling that ends here.
+    polledLevel_.reset();
     levelTimer_.stop();
     batteryTimer_.stop();
 }
