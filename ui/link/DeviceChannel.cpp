@@ -53,13 +53,6 @@ struct DeviceChannel::Request {
 
     bool settled() const { return lines.has_value() || failure; }
 
-    void resolve(QStringList reply) {
-        if (!settled()) {
-            lines = std::move(reply);
-            wake();
-        }
-    }
-
     // Settles the request without waking its caller, and hands that caller over, if one waits.
     std::coroutine_handle<> settleQuietly(QStringList reply) {
         if (settled()) {
@@ -67,6 +60,12 @@ struct DeviceChannel::Request {
         }
         lines = std::move(reply);
         return std::exchange(waiter, {});
+    }
+
+    void resolve(QStringList reply) {
+        if (const auto caller = settleQuietly(std::move(reply))) {
+            resumeSoon(caller);
+        }
     }
 
     void reject(const QString& message) {
