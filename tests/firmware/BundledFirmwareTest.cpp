@@ -26,8 +26,8 @@ class BundledFirmwareTest : public QObject {
 private Q_SLOTS:
     void builtInImageIsTheShippedOne() {
         QCOMPARE(QFile(bundledFirmwarePath()).size(), 256 + 193060);
-        // A stand-in for machine code, stored compressed like the rest of the resources.
-        QVERIFY(QResource(bundledFirmwarePath()).compressionAlgorithm() != QResource::NoCompression);
+        const QResource resource(bundledFirmwarePath());
+        QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
 
         BundledFirmware bundled;
         const auto image = QCoro::waitFor(bundled.load());
@@ -36,6 +36,9 @@ private Q_SLOTS:
         QCOMPARE(image->securityVersion, 1U);
         QCOMPARE(image->imageSize, 193060U);
         QCOMPARE(image->payload.size(), 193060);
+        // Read where it lies in the program, not copied.
+        QCOMPARE(static_cast<const void*>(image->payload.constData()),
+                 static_cast<const void*>(resource.data() + 256));
         QCOMPARE(image->keyId, quint8(0));
         QCOMPARE(image->builtAt, QDateTime(QDate(2026, 8, 3), QTime(15, 38, 50), Qt::UTC));
         QCOMPARE(image->headerBase64.size(), 344);

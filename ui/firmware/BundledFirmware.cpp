@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QPromise>
+#include <QResource>
 #include <QThreadPool>
 
 #include <chrono>
@@ -14,12 +15,26 @@
 namespace quorvane {
 namespace {
 
+// An image built into the program uncompressed is read where it lies: the payload stays in the
+// program's own pages, which only an upload touches, rather than in a copy on the heap.
+FirmwareImage parseInPlace(const QResource& resource) {
+    const QByteArrayView file(resource.data(), resource.size());
+    auto image = parseFirmwareHeader(file);
+    const auto payload = file.sliced(firmwareHeader::length);
+    image.payload = QByteArray::fromRawData(payload.data(), payload.size());
+    return image;
+}
+
 std::optional<FirmwareImage> readImage(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
     try {
+        if (const QResource resource(path);
+            resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+            return parseInPlace(resource);
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
         return parseFirmwareImage(file.readAll());
     } catch (const std::exception&) {
         // A damaged image is as good as none: the update decision then says so.
@@ -27,8 +42,9 @@ std::optional<FirmwareImage> readImage(const QString& path) {
     }
 }
 
-// Reads the image on a thread of the pool: inflating the compressed resource is a few
-// milliseconds that the window's thread, drawing its first frame meanwhile, need not wait for.
+// Reads the image on a thread of the pool: a file on disk, or a compressed resource to inflate,
+// is a few milliseconds that the window's thread, drawing its first frame meanwhile, need not
+// wait for.
 QFuture<std::optional<FirmwareImage>> readImageAside(const QString& path) {
     auto promise = std::make_shared<QPromise<std::optional<FirmwareImage>>>();
     auto future = promise->future();

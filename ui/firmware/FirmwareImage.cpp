@@ -20,21 +20,20 @@ Integer readLittleEndian(QByteArrayView bytes, qsizetype offset) {
     return value;
 }
 
-QString versionText(const QByteArray& bytes) {
-    const auto field =
-        QByteArrayView(bytes).sliced(firmwareHeader::versionStrOffset, firmwareHeader::versionTextLength);
+QString versionText(QByteArrayView bytes) {
+    const auto field = bytes.sliced(firmwareHeader::versionStrOffset, firmwareHeader::versionTextLength);
     const auto end = field.indexOf('\0');
     return QString::fromUtf8(end < 0 ? field : field.first(end));
 }
 
 } // namespace
 
-FirmwareImage parseFirmwareImage(QByteArray bytes) {
+FirmwareImage parseFirmwareHeader(QByteArrayView bytes) {
     using namespace firmwareHeader;
     if (bytes.size() < length) {
         throw Error(QStringLiteral("this file is too small to be a Quorvane firmware image"));
     }
-    if (QByteArrayView(bytes).first(magic.size()) != QByteArrayView(magic.data(), magic.size())) {
+    if (bytes.first(magic.size()) != QByteArrayView(magic.data(), magic.size())) {
         throw Error(QStringLiteral("this is not a Quorvane firmware image (.qfw)"));
     }
     const auto headerVersion = readLittleEndian<quint16>(bytes, headerVersionOffset);
@@ -61,8 +60,13 @@ FirmwareImage parseFirmwareImage(QByteArray bytes) {
     image.keyId = static_cast<quint8>(bytes.at(keyIdOffset));
     image.builtAt =
         QDateTime::fromSecsSinceEpoch(readLittleEndian<quint32>(bytes, buildEpochOffset), Qt::UTC);
-    image.headerBase64 = QString::fromLatin1(bytes.first(length).toBase64());
-    image.payload = bytes.sliced(length);
+    image.headerBase64 = QString::fromLatin1(bytes.first(length).toByteArray().toBase64());
+    return image;
+}
+
+FirmwareImage parseFirmwareImage(QByteArray bytes) {
+    auto image = parseFirmwareHeader(bytes);
+    image.payload = bytes.sliced(firmwareHeader::length);
     return image;
 }
 

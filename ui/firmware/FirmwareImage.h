@@ -54,6 +54,9 @@ struct FirmwareChunk {
 
 // Takes the whole content of a file; throws `Error` with the first check that fails.
 FirmwareImage parseFirmwareImage(QByteArray bytes);
+// The same checks and fields, but the payload is left empty for the caller, who may keep the
+// file's bytes where they lie.
+FirmwareImage parseFirmwareHeader(QByteArrayView bytes);
 
 // CRC-32/ISO-HDLC, the checksum of zlib and PNG; the indicator checks each chunk with it.
 quint32 crc32(QByteArrayView bytes);
