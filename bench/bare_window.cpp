@@ -2,14 +2,14 @@
 // configurator's default size, shown and painted, and nothing else. It reports its first frame
 // as the configurator does.
 
-#include "FirstFrameReport.h"
+#include "app/FirstFrameReport.h"
 
 #include <QApplication>
 #include <QWidget>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    quorvane::host::reportFirstFrame(application);
+    quorvane::app::reportFirstFrame(application);
     QWidget window;
     window.resize(1120, 800);
     window.show();

@@ -15,11 +15,11 @@
 // The history sits on the simulated indicator's store, connected; the platform is whatever
 // QT_QPA_PLATFORM names, offscreen when it names none.
 
-#include "DeviceStoreTiming.h"
-#include "LevelHistory.h"
-#include "LevelHistoryView.h"
-#include "LevelRecorder.h"
-#include "MockWindow.h"
+#include "SimulatedWindow.h"
+#include "history/LevelHistory.h"
+#include "history/LevelRecorder.h"
+#include "store/DeviceStoreTiming.h"
+#include "views/level/LevelHistoryView.h"
 
 #include <QAbstractButton>
 
@@ -122,16 +122,16 @@ int main(int argc, char* argv[]) {
     const int readings = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    MockWindow::prepare(QStringLiteral("history_bench"));
-    MockWindow mock;
-    if (const char* failure = mock.show()) {
+    SimulatedWindow::prepare(QStringLiteral("history_bench"));
+    SimulatedWindow simulated;
+    if (const char* failure = simulated.show()) {
         return fail(failure);
     }
-    if (const char* failure = mock.connect()) {
+    if (const char* failure = simulated.connect()) {
         return fail(failure);
     }
     // The window's own polls stay out of the measurement: nothing else runs the event loop.
-    mock.window().hide();
+    simulated.window().hide();
 
     constexpr std::array spanNames{"1 min", "10 min", "60 min"};
     std::array<std::vector<double>, 3> firstMinute;
@@ -140,12 +140,12 @@ int main(int argc, char* argv[]) {
         for (int span = 0; span < 3; ++span) {
             // One lesson at a time: every recorder on the store takes every reading.
             {
-                Lesson starting(mock.store());
+                Lesson starting(simulated.store());
                 starting.fill(1min);
                 starting.chooseSpan(span);
                 firstMinute[span].push_back(starting.perReading(readings));
             }
-            Lesson ending(mock.store());
+            Lesson ending(simulated.store());
             ending.fill(LevelHistory::longestSpan);
             if (ending.kept() < 5000) {
                 return fail("the hour of readings was not kept");

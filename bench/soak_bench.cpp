@@ -12,7 +12,7 @@
 // that maps the same libraries. The platform is whatever QT_QPA_PLATFORM names; offscreen when it
 // names none.
 
-#include "MockWindow.h"
+#include "SimulatedWindow.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -112,13 +112,13 @@ int main(int argc, char* argv[]) {
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
     const auto settling = std::chrono::seconds(argc > 2 ? std::max(0, std::atoi(argv[2])) : 20);
 
-    MockWindow::prepare(QStringLiteral("soak_bench"));
-    MockWindow mock;
-    auto& store = mock.store();
-    if (const char* failure = mock.show()) {
+    SimulatedWindow::prepare(QStringLiteral("soak_bench"));
+    SimulatedWindow simulated;
+    auto& store = simulated.store();
+    if (const char* failure = simulated.show()) {
         return fail(failure);
     }
-    if (const char* failure = mock.connect()) {
+    if (const char* failure = simulated.connect()) {
         return fail(failure);
     }
     runEventLoop(settling);
@@ -161,6 +161,6 @@ int main(int argc, char* argv[]) {
     const bool met = residentGrowth <= goalKiB && anonymousGrowth <= goalKiB && newDescriptors == 0;
     std::printf("goal: resident and anonymous growth at most %lld KiB, no new descriptors: %s\n", goalKiB,
                 met ? "met" : "NOT met");
-    mock.window().close();
+    simulated.window().close();
     return 0;
 }

@@ -2,7 +2,7 @@
 // pays for (fonts, shaping, a style sheet), one label and one button, and nothing of the
 // configurator. It reports its first frame as the configurator does.
 
-#include "FirstFrameReport.h"
+#include "app/FirstFrameReport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,7 +12,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    quorvane::host::reportFirstFrame(application);
+    quorvane::app::reportFirstFrame(application);
     application.setStyleSheet(QStringLiteral("QLabel { font-size: 14px; } "
                                              "QPushButton { padding: 4px 12px; border: 1px solid #888888; "
                                              "border-radius: 6px; font-weight: 500; }"));

@@ -7,12 +7,12 @@
 //
 //     upload_bench [repetitions] [path to quorvane-sim]
 
-#include "BundledFirmware.h"
-#include "DeviceChannel.h"
-#include "Error.h"
-#include "FirmwareCommands.h"
-#include "NativeSerialTransport.h"
-#include "SerialBridge.h"
+#include "device/DeviceChannel.h"
+#include "device/Error.h"
+#include "firmware/BundledFirmware.h"
+#include "firmware/FirmwareCommands.h"
+#include "serial/NativeSerialTransport.h"
+#include "serial/SerialBridge.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

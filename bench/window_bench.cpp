@@ -16,11 +16,11 @@
 //
 // The platform is whatever QT_QPA_PLATFORM names; offscreen when it names none.
 
-#include "ColourTestPanel.h"
-#include "DomeWidget.h"
-#include "MockWindow.h"
-#include "SimulatedIndicator.h"
-#include "UpdateProgress.h"
+#include "SimulatedWindow.h"
+#include "simulator/SimulatedIndicator.h"
+#include "store/FirmwareUpdateProgress.h"
+#include "views/colour/ColourTestCard.h"
+#include "views/level/DomeWidget.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -200,18 +200,18 @@ int main(int argc, char* argv[]) {
     const auto connectedSpan = std::chrono::seconds(argc > 1 ? std::max(1, std::atoi(argv[1])) : 60);
     const auto unconnectedSpan = std::chrono::seconds(argc > 2 ? std::max(1, std::atoi(argv[2])) : 15);
 
-    MockWindow::prepare(QStringLiteral("window_bench"));
-    MockWindow mock;
-    auto& window = mock.window();
-    auto& store = mock.store();
-    if (const char* failure = mock.show()) {
+    SimulatedWindow::prepare(QStringLiteral("window_bench"));
+    SimulatedWindow simulated;
+    auto& window = simulated.window();
+    auto& store = simulated.store();
+    if (const char* failure = simulated.show()) {
         return fail(failure);
     }
     // The splash and the first layout are done with by now.
     QTest::qWait(3000);
     const auto unconnected = measureSpan(unconnectedSpan);
 
-    if (const char* failure = mock.connect()) {
+    if (const char* failure = simulated.connect()) {
         return fail(failure);
     }
     // Thresholds below the lowest level the simulated indicator ever reports (38 dBA), which holds
@@ -260,7 +260,7 @@ int main(int argc, char* argv[]) {
     std::printf("\n");
 
     // The colour drag: around a circle in the picker's field, one move a frame for one second.
-    auto* panel = window.findChild<ColourTestPanel*>();
+    auto* panel = window.findChild<ColourTestCard*>();
     auto* field = panel ? panel->findChild<QWidget*>(QStringLiteral("colourField")) : nullptr;
     if (field == nullptr) {
         return fail("the colour picker is missing");

@@ -4,9 +4,9 @@
 // holds more than one reply's worth of text.
 #include "FuzzCheck.h"
 
-#include "DeviceChannel.h"
-#include "Error.h"
-#include "Transport.h"
+#include "device/DeviceChannel.h"
+#include "device/Error.h"
+#include "device/Transport.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // The frames the download helper writes, which carry what a server sent.
 #include "FuzzCheck.h"
 
-#include "FetchProtocol.h"
+#include "appupdate/fetch/FetchProtocol.h"
 
 using namespace quorvane::fetch;
 using quorvane::fuzz::check;

@@ -1,9 +1,9 @@
 // The .qfw file: header checks, the record read from it, and the chunks of its payload.
 #include "FuzzCheck.h"
 
-#include "Error.h"
-#include "FirmwareImage.h"
-#include "FirmwareImageWriter.h"
+#include "device/Error.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/FirmwareImageWriter.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The lines of the indicator's "fw info" reply and the update decision taken on them.
 #include "FuzzCheck.h"
 
-#include "FirmwareStatus.h"
+#include "firmware/FirmwareStatus.h"
 
 #include <QStringList>
 

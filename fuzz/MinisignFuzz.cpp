@@ -2,8 +2,8 @@
 // comment verifies.
 #include "FuzzCheck.h"
 
-#include "Error.h"
-#include "MinisignVerifier.h"
+#include "appupdate/MinisignVerifier.h"
+#include "device/Error.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -14,7 +14,6 @@
 #include <array>
 
 using namespace quorvane;
-using namespace quorvane::host;
 using fuzz::check;
 
 namespace {

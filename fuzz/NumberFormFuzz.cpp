@@ -2,7 +2,7 @@
 // library's exact decimal conversion as the reference.
 #include "FuzzCheck.h"
 
-#include "NumberForm.h"
+#include "device/NumberForm.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,8 +1,8 @@
 // The indicator's reply lines: identity, battery, level, settings with their limits, refusals.
 #include "FuzzCheck.h"
 
-#include "Error.h"
-#include "ReplyGrammar.h"
+#include "device/Error.h"
+#include "device/ReplyGrammar.h"
 
 #include <QStringList>
 

@@ -2,10 +2,10 @@
 
 #include "FuzzCheck.h"
 
-#include "Error.h"
-#include "FirmwareStatus.h"
-#include "ReplyGrammar.h"
-#include "SimulatedIndicator.h"
+#include "device/Error.h"
+#include "device/ReplyGrammar.h"
+#include "firmware/FirmwareStatus.h"
+#include "simulator/SimulatedIndicator.h"
 
 #include <QCoreApplication>
 #include <QDir>

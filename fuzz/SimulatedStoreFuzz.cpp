@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     auto& store = emptyStore();
-    store.setValue(QStringLiteral("quorvane.mock.config"),
+    store.setValue(QStringLiteral("quorvane.simulated.config"),
                    QString::fromStdString(input.ConsumeRandomLengthString(400)));
-    store.setValue(QStringLiteral("quorvane.mock.firmware"),
+    store.setValue(QStringLiteral("quorvane.simulated.firmware"),
                    QString::fromStdString(input.ConsumeRemainingBytesAsString()));
     SimulatedLine line(store);
     line.checkReadable();

@@ -1,14 +1,13 @@
 // The application update feed and the semantic versions in it.
 #include "FuzzCheck.h"
 
-#include "Error.h"
-#include "SemanticVersion.h"
-#include "UpdateFeed.h"
+#include "appupdate/AppUpdateFeed.h"
+#include "appupdate/SemanticVersion.h"
+#include "device/Error.h"
 
 #include <QJsonDocument>
 
 using namespace quorvane;
-using namespace quorvane::host;
 using fuzz::check;
 
 namespace {
@@ -41,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto words = QString::fromUtf8(json).split(u' ');
     checkVersionOrder(words.value(0), words.value(1), words.value(2));
 
-    std::optional<UpdateFeed> feed;
+    std::optional<AppUpdateFeed> feed;
     try {
-        feed = UpdateFeed::parse(json);
+        feed = AppUpdateFeed::parse(json);
     } catch (const Error& error) {
         check(error.message().startsWith(QStringLiteral("malformed update feed: ")),
               "a feed is refused as malformed", error.message());
@@ -52,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(SemanticVersion::parse(feed->versionText) == feed->version, "the feed's version is its text");
 
     // The feed written back reads the same.
-    const auto again = UpdateFeed::parse(QJsonDocument(feed->document).toJson(QJsonDocument::Compact));
+    const auto again = AppUpdateFeed::parse(QJsonDocument(feed->document).toJson(QJsonDocument::Compact));
     check(again.versionText == feed->versionText && again.notes == feed->notes &&
               again.publishedAt == feed->publishedAt && again.document == feed->document,
           "a feed reads back from its written form");

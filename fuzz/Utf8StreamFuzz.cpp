@@ -1,7 +1,7 @@
 // The serial stream's UTF-8 decoding: the text must not depend on where the reads split the bytes.
 #include "FuzzCheck.h"
 
-#include "Utf8StreamDecoder.h"
+#include "serial/Utf8StreamDecoder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

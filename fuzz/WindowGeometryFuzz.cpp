@@ -1,7 +1,7 @@
 // The window geometry stored from the last run, read back at start.
 #include "FuzzCheck.h"
 
-#include "WindowGeometry.h"
+#include "app/WindowGeometry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,7 +11,7 @@
 #include <QWidget>
 
 using namespace quorvane;
-using namespace quorvane::host;
+using namespace quorvane::app;
 using fuzz::check;
 
 namespace {

@@ -1,19 +1,19 @@
 #include "Application.h"
 
-#include "AfterFirstFrame.h"
-#include "ApplicationUpdates.h"
 #include "CommandLine.h"
 #include "DesktopIdentity.h"
 #include "DesktopWindow.h"
-#include "Error.h"
 #include "FirstFrameReport.h"
 #include "FreedMemory.h"
-#include "HostConfig.h"
-#include "PortListJson.h"
-#include "PortListing.h"
 #include "QtCatalogue.h"
-#include "Style.h"
 #include "WindowSession.h"
+#include "appupdate/AppUpdateSources.h"
+#include "device/Error.h"
+#include "program/ProgramIdentity.h"
+#include "serial/PortListJson.h"
+#include "serial/PortListing.h"
+#include "views/style/Style.h"
+#include "views/window/AfterFirstFrame.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -22,13 +22,13 @@
 #include <exception>
 #include <optional>
 
-namespace quorvane::host {
+namespace quorvane::app {
 namespace {
 
 void describeApplication() {
-    QCoreApplication::setOrganizationName(QString(HostConfig::organisation));
-    QCoreApplication::setApplicationName(QString(HostConfig::productName));
-    QCoreApplication::setApplicationVersion(QString(HostConfig::version));
+    QCoreApplication::setOrganizationName(QString(ProgramIdentity::organisation));
+    QCoreApplication::setApplicationName(QString(ProgramIdentity::productName));
+    QCoreApplication::setApplicationVersion(QString(ProgramIdentity::version));
 }
 
 void printDiagnostic(const QString& line) {
@@ -71,7 +71,7 @@ int runWindow(int argc, char** argv, const CommandLine& options) {
                 QStringLiteral("Roboto could not be loaded; the system's interface font stands in"));
         }
     });
-    showWithPanels(session->window());
+    showWithCards(session->window());
     returnFreedMemoryWhenSettled(session->window());
     return QApplication::exec();
 }
@@ -111,4 +111,4 @@ int runApplication(int argc, char** argv) {
     }
 }
 
-} // namespace quorvane::host
+} // namespace quorvane::app

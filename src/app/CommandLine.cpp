@@ -1,15 +1,15 @@
 #include "CommandLine.h"
 
-#include "HostConfig.h"
+#include "program/ProgramIdentity.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 CommandLine parseCommandLine(const QCoreApplication& application) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString(HostConfig::description));
+    parser.setApplicationDescription(QString(ProgramIdentity::description));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption mock(QStringLiteral("mock"),
@@ -22,10 +22,10 @@ CommandLine parseCommandLine(const QCoreApplication& application) {
     parser.addOptions({mock, port, listPorts});
     parser.process(application);
     return CommandLine{
-        .mock = parser.isSet(mock),
+        .simulated = parser.isSet(mock),
         .extraPorts = parser.values(port),
         .listPortsAndExit = parser.isSet(listPorts),
     };
 }
 
-} // namespace quorvane::host
+} // namespace quorvane::app

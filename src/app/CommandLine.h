@@ -6,11 +6,11 @@
 
 class QCoreApplication;
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 // What the user asked for on the command line.
 struct CommandLine {
-    bool mock = false;             // the simulated indicator instead of the serial ports
+    bool simulated = false;        // the simulated indicator instead of the serial ports
     QStringList extraPorts;        // also offered as indicator ports (virtual terminals, odd adapters)
     bool listPortsAndExit = false; // print the port listing as JSON, open no window
 };
@@ -18,4 +18,4 @@ struct CommandLine {
 // Parses the application's arguments; `--help` and `--version` print and exit inside.
 CommandLine parseCommandLine(const QCoreApplication& application);
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -1,21 +1,21 @@
 #include "DesktopIdentity.h"
 
-#include "HostConfig.h"
+#include "program/ProgramIdentity.h"
 
 #include <QGuiApplication>
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 QIcon applicationIcon() {
     return QIcon(QStringLiteral(":/pictures/logo.svg"));
 }
 
 void applyDesktopEntry() {
-    QGuiApplication::setDesktopFileName(QString(HostConfig::identifier));
+    QGuiApplication::setDesktopFileName(QString(ProgramIdentity::identifier));
 }
 
 void applyApplicationIcon() {
     QGuiApplication::setWindowIcon(applicationIcon());
 }
 
-} // namespace quorvane::host
+} // namespace quorvane::app

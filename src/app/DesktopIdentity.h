@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 // The logo the window shows, the same picture the installed icons are drawn from.
 QIcon applicationIcon();
@@ -14,4 +14,4 @@ void applyDesktopEntry();
 // Gives every window, also one already shown, the application's icon. Needs a QGuiApplication.
 void applyApplicationIcon();
 
-} // namespace quorvane::host
+} // namespace quorvane::app

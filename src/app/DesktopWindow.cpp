@@ -1,34 +1,34 @@
 #include "DesktopWindow.h"
 
-#include "AfterFirstFrame.h"
-#include "DesktopTransport.h"
-#include "DeviceStore.h"
-#include "StandardCards.h"
+#include "serial/DesktopTransport.h"
+#include "store/DeviceStore.h"
+#include "views/window/AfterFirstFrame.h"
+#include "views/window/StandardCards.h"
 
 #include <QSettings>
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<AppUpdateSource> appUpdates) {
     return MainWindowParts{
         .store = std::make_unique<DeviceStore>(
-            createDesktopTransport({.mock = options.mock, .extraPorts = options.extraPorts})),
+            createDesktopTransport({.simulated = options.simulated, .extraPorts = options.extraPorts})),
         .appUpdates = std::move(appUpdates),
         .preferenceStore = std::make_unique<QSettings>(),
         .system = SystemPreferences::current(),
     };
 }
 
-void addPanels(MainWindow& window) {
+void addCards(MainWindow& window) {
     addStandardCards(window);
 }
 
-void showWithPanels(MainWindow& window) {
+void showWithCards(MainWindow& window) {
     afterFirstFrame(window, [&window] {
         window.buildInterior();
-        addPanels(window);
+        addCards(window);
     });
     window.show();
 }
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommandLine.h"
-#include "MainWindow.h"
+#include "views/window/MainWindow.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ namespace quorvane {
 class AppUpdateSource;
 }
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 // What the program's window is made of: the store over the transport the options ask for, the
 // preferences in the application's settings with the system's language and colour scheme as
@@ -18,11 +18,11 @@ namespace quorvane::host {
 MainWindowParts desktopWindowParts(const CommandLine& options, std::shared_ptr<AppUpdateSource> appUpdates);
 
 // Puts the four cards and the firmware update overlay, all drawn from the window's store, in place.
-void addPanels(MainWindow& window);
+void addCards(MainWindow& window);
 
-// Shows the window as the program opens it: its first frame is the splash alone, and the panels
+// Shows the window as the program opens it: its first frame is the splash alone, and the cards
 // (and the interior, if the window waits with it) are put in place once that frame is painted,
 // while the splash still covers them.
-void showWithPanels(MainWindow& window);
+void showWithCards(MainWindow& window);
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-namespace quorvane::host {
+namespace quorvane::app {
 namespace {
 
 // Sees the first paint of any widget; the frame is flushed to the platform in the same pass, so
@@ -51,4 +51,4 @@ void reportFirstFrame(QCoreApplication& application) {
     }
 }
 
-} // namespace quorvane::host
+} // namespace quorvane::app

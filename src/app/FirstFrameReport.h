@@ -2,7 +2,7 @@
 
 class QCoreApplication;
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 // For start-up measurements from outside the process: when the environment variable
 // QUORVANE_FIRST_FRAME_FILE names a file, writes to it the steady clock's reading in nanoseconds
@@ -10,4 +10,4 @@ namespace quorvane::host {
 // and handed to the platform. Without the variable it does nothing at all.
 void reportFirstFrame(QCoreApplication& application);
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -1,8 +1,8 @@
 #include "FreedMemory.h"
 
-#include "AppUpdateState.h"
-#include "MainWindow.h"
-#include "Splash.h"
+#include "appupdate/AppUpdateState.h"
+#include "views/window/MainWindow.h"
+#include "views/window/Splash.h"
 
 #include <QTimer>
 
@@ -10,7 +10,7 @@
 #include <malloc.h>
 #endif
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 void trimHeap() {
 #ifdef __GLIBC__
@@ -27,4 +27,4 @@ void returnFreedMemoryWhenSettled(MainWindow& window, std::function<void()> trim
     QObject::connect(&window.appUpdate(), &AppUpdateState::changed, &window, later, Qt::SingleShotConnection);
 }
 
-} // namespace quorvane::host
+} // namespace quorvane::app

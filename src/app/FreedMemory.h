@@ -6,7 +6,7 @@ namespace quorvane {
 class MainWindow;
 }
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 // Hands the heap's free pages back to the system (glibc keeps them mapped unless asked).
 void trimHeap();
@@ -16,4 +16,4 @@ void trimHeap();
 // program. Calls `trim` once the window's splash has gone, and once the update check has answered.
 void returnFreedMemoryWhenSettled(MainWindow& window, std::function<void()> trim = trimHeap);
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -1,13 +1,13 @@
 #include "QtCatalogue.h"
 
-#include "Preferences.h"
+#include "views/window/Preferences.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 QtCatalogue::QtCatalogue(QString folder, QObject* parent)
     : QObject(parent)
@@ -43,4 +43,4 @@ void QtCatalogue::follow(Preferences& preferences) {
     connect(&preferences, &Preferences::languageChanged, this, &QtCatalogue::use);
 }
 
-} // namespace quorvane::host
+} // namespace quorvane::app

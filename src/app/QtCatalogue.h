@@ -11,7 +11,7 @@ namespace quorvane {
 class Preferences;
 }
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 // Qt's own texts (standard buttons, the context menu of a text field, Qt's dialogs) in the window's
 // language: Qt's catalogue "qtbase_<code>" from Qt's translations folder (Debian's
@@ -36,4 +36,4 @@ private:
     std::unique_ptr<QTranslator> translator_;
 };
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QWidget>
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 WindowGeometry::WindowGeometry(QSettings& settings)
     : settings_(settings) {
@@ -29,4 +29,4 @@ void WindowGeometry::save(const QWidget& window) {
     settings_.sync();
 }
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -7,7 +7,7 @@
 class QSettings;
 class QWidget;
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 // Keeps a window's size, position, maximised and full-screen state from one run to the next,
 // one record per window name.
@@ -26,4 +26,4 @@ private:
     QSettings& settings_;
 };
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -1,19 +1,19 @@
 #include "WindowSession.h"
 
-#include "Error.h"
-#include "HostConfig.h"
+#include "device/Error.h"
+#include "program/ProgramIdentity.h"
 
 #include <QtGlobal>
 
 #include <exception>
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 WindowSession::WindowSession(QSettings& settings, MainWindowParts parts, RestartStep launch)
     : geometry_(settings)
     , window_(std::move(parts))
     , launch_(std::move(launch)) {
-    window_.setWindowTitle(QString(HostConfig::productName));
+    window_.setWindowTitle(QString(ProgramIdentity::productName));
     restoreFailure_ = geometry_.restore(window_);
     QObject::connect(&window_, &MainWindow::closing, &window_, [this] { geometry_.save(window_); });
 }
@@ -34,4 +34,4 @@ void WindowSession::restartInto(const QString& program, const QStringList& argum
     window_.close();
 }
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ProcessRestart.h"
 #include "WindowGeometry.h"
+#include "appupdate/ProcessRestart.h"
 
-#include "MainWindow.h"
+#include "views/window/MainWindow.h"
 
 #include <QSettings>
 
 #include <optional>
 
-namespace quorvane::host {
+namespace quorvane::app {
 
 // The one window for the life of the program: titled, placed where it was left last time, and
 // remembered again when it closes.
@@ -34,4 +34,4 @@ private:
     std::optional<QString> restoreFailure_;
 };
 
-} // namespace quorvane::host
+} // namespace quorvane::app

@@ -1,5 +1,5 @@
 #include "Application.h"
 
 int main(int argc, char** argv) {
-    return quorvane::host::runApplication(argc, argv);
+    return quorvane::app::runApplication(argc, argv);
 }

@@ -1,6 +1,6 @@
 #include "AppUpdateCheck.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QtGlobal>
 

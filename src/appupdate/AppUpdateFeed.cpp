@@ -1,12 +1,12 @@
-#include "UpdateFeed.h"
+#include "AppUpdateFeed.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
 
-namespace quorvane::host {
+namespace quorvane {
 namespace {
 
 [[noreturn]] void malformed(const QString& reason) {
@@ -43,7 +43,7 @@ SemanticVersion parseVersion(const QString& text) {
 
 } // namespace
 
-UpdateFeed UpdateFeed::parse(const QByteArray& json) {
+AppUpdateFeed AppUpdateFeed::parse(const QByteArray& json) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -58,7 +58,7 @@ UpdateFeed UpdateFeed::parse(const QByteArray& json) {
     if (!root.value(QStringLiteral("platforms")).isObject()) {
         malformed(QStringLiteral("\"platforms\" is not an object"));
     }
-    return UpdateFeed{
+    return AppUpdateFeed{
         .versionText = versionText,
         .version = version,
         .notes = optionalText(root, QStringLiteral("notes")),
@@ -67,7 +67,7 @@ UpdateFeed UpdateFeed::parse(const QByteArray& json) {
     };
 }
 
-UpdatePackage UpdateFeed::packageFor(const QString& platformKey) const {
+UpdatePackage AppUpdateFeed::packageFor(const QString& platformKey) const {
     const QJsonValue entry = document.value(QStringLiteral("platforms")).toObject().value(platformKey);
     if (!entry.isObject()) {
         throw Error(QStringLiteral("no update package for ") + platformKey);
@@ -86,4 +86,4 @@ UpdatePackage UpdateFeed::packageFor(const QString& platformKey) const {
     return UpdatePackage{.url = url, .signatureFile = signature.decoded, .platformKey = platformKey};
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace quorvane::host {
+namespace quorvane {
 
 // One platform's package in the feed: where to download it, the minisign signature file of its
 // bytes (already decoded from the feed's base64), and the platform key of the entry.
@@ -25,7 +25,7 @@ struct UpdatePackage {
 //   {"version": "1.2.0", "notes": "...", "pub_date": "2026-01-31T12:00:00Z",
 //    "platforms": {"linux-x86_64": {"url": "https://...", "signature": "<base64 of .minisig>"}}}
 // "notes" and "pub_date" may be missing or null.
-struct UpdateFeed {
+struct AppUpdateFeed {
     QString versionText;
     SemanticVersion version;
     std::optional<QString> notes;
@@ -33,11 +33,11 @@ struct UpdateFeed {
     QJsonObject document;
 
     // Throws Error("malformed update feed: ...") for anything but a well-formed feed.
-    static UpdateFeed parse(const QByteArray& json);
+    static AppUpdateFeed parse(const QByteArray& json);
 
     // The package for `platformKey` ("linux-x86_64"); throws Error when the feed names none or its
     // entry is malformed.
     UpdatePackage packageFor(const QString& platformKey) const;
 };
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -1,9 +1,9 @@
-#include "UpdateService.h"
+#include "AppUpdateService.h"
 
-#include "Error.h"
-#include "FetchProtocol.h"
 #include "MinisignPrehasher.h"
 #include "PosixCalls.h"
+#include "appupdate/fetch/FetchProtocol.h"
+#include "device/Error.h"
 
 #include <QCoro/QCoroProcess>
 #include <QCoro/QCoroSignal>
@@ -19,7 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace quorvane::host {
+namespace quorvane {
 namespace {
 
 // What is read or written at a time: the most a download holds in memory.
@@ -159,7 +159,7 @@ private:
 
 } // namespace
 
-UpdateService::UpdateService(UpdateSettings settings, RestartStep restart)
+AppUpdateService::AppUpdateService(AppUpdateSettings settings, RestartStep restart)
     : settings_(std::move(settings))
     , currentVersion_(parseCurrentVersion(settings_.currentVersion))
     , verifier_(settings_.publicKeyBase64)
@@ -167,14 +167,14 @@ UpdateService::UpdateService(UpdateSettings settings, RestartStep restart)
     , fetchHelper_(QStringLiteral(":/fetch/quorvane-fetch"), QByteArrayLiteral("quorvane-fetch")) {
 }
 
-QCoro::Task<std::optional<AvailableUpdate>> UpdateService::check() {
+QCoro::Task<std::optional<AvailableUpdate>> AppUpdateService::check() {
     QByteArray document;
     co_await fetch(settings_.feedUrl, settings_.feedTimeout, settings_.feedSizeLimit,
                    [&document](QByteArrayView piece) -> std::optional<QString> {
                        document += piece;
                        return std::nullopt;
                    });
-    const UpdateFeed feed = UpdateFeed::parse(document);
+    const AppUpdateFeed feed = AppUpdateFeed::parse(document);
     if (feed.version <= currentVersion_) {
         co_return std::nullopt;
     }
@@ -193,7 +193,7 @@ QCoro::Task<std::optional<AvailableUpdate>> UpdateService::check() {
     };
 }
 
-QCoro::Task<> UpdateService::downloadAndInstall(AvailableUpdate update) {
+QCoro::Task<> AppUpdateService::downloadAndInstall(AvailableUpdate update) {
     // Outside the program's folder; it goes when this ends, whatever happens.
     QTemporaryFile download(QDir(QDir::tempPath()).filePath(QStringLiteral("quorvane-update-XXXXXX")));
     if (!download.open()) {
@@ -227,12 +227,12 @@ QCoro::Task<> UpdateService::downloadAndInstall(AvailableUpdate update) {
     co_await replaceExecutable(download, prehash, update.version);
 }
 
-void UpdateService::restart() const {
+void AppUpdateService::restart() const {
     restart_(settings_.executablePath, settings_.arguments);
 }
 
-QCoro::Task<> UpdateService::fetch(QUrl url, std::chrono::milliseconds timeout, qint64 sizeLimit,
-                                   BodySink sink) {
+QCoro::Task<> AppUpdateService::fetch(QUrl url, std::chrono::milliseconds timeout, qint64 sizeLimit,
+                                      BodySink sink) {
     const QString address = url.toDisplayString();
     if (!isHttps(url)) {
         refuseNotHttps(url);
@@ -325,8 +325,8 @@ QCoro::Task<> UpdateService::fetch(QUrl url, std::chrono::milliseconds timeout, 
     }
 }
 
-QCoro::Task<> UpdateService::replaceExecutable(QTemporaryFile& package, MinisignVerifier::Prehash prehash,
-                                               QString version) {
+QCoro::Task<> AppUpdateService::replaceExecutable(QTemporaryFile& package, MinisignVerifier::Prehash prehash,
+                                                  QString version) {
     const QString target = settings_.executablePath;
     const QFileInfo targetInfo(target);
     // Beside the target, so that the rename over it is one atomic step.
@@ -376,7 +376,7 @@ QCoro::Task<> UpdateService::replaceExecutable(QTemporaryFile& package, Minisign
     }
 }
 
-QCoro::Task<> UpdateService::checkNewProgram(QString program, QString version) const {
+QCoro::Task<> AppUpdateService::checkNewProgram(QString program, QString version) const {
     // As a user would ask it, but with no window and nothing to read.
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -408,4 +408,4 @@ QCoro::Task<> UpdateService::checkNewProgram(QString program, QString version) c
     }
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

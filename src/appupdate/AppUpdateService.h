@@ -1,11 +1,11 @@
 #pragma once
 
+#include "AppUpdateFeed.h"
+#include "AppUpdateSettings.h"
 #include "EmbeddedProgram.h"
 #include "MinisignVerifier.h"
 #include "ProcessRestart.h"
 #include "SemanticVersion.h"
-#include "UpdateFeed.h"
-#include "UpdateSettings.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -17,7 +17,7 @@
 
 class QTemporaryFile;
 
-namespace quorvane::host {
+namespace quorvane {
 
 // A newer version that the feed offers for this system.
 struct AvailableUpdate {
@@ -31,12 +31,12 @@ struct AvailableUpdate {
 
 // The application's self-update: reads the signed feed, and downloads, verifies and installs a
 // newer executable in place of the running one. The only code that reaches the network.
-class UpdateService {
+class AppUpdateService {
 public:
     // Throws Error when the settings' public key or current version is malformed.
-    UpdateService(UpdateSettings settings, RestartStep restart);
-    UpdateService(const UpdateService&) = delete;
-    UpdateService& operator=(const UpdateService&) = delete;
+    AppUpdateService(AppUpdateSettings settings, RestartStep restart);
+    AppUpdateService(const AppUpdateService&) = delete;
+    AppUpdateService& operator=(const AppUpdateService&) = delete;
 
     // The newer version the feed names, or none when the feed names this version or an older one.
     // Throws Error when the feed cannot be fetched or read, or names a package that is not HTTPS.
@@ -61,7 +61,7 @@ private:
                                     QString version);
     QCoro::Task<> checkNewProgram(QString program, QString version) const;
 
-    UpdateSettings settings_;
+    AppUpdateSettings settings_;
     SemanticVersion currentVersion_;
     MinisignVerifier verifier_;
     RestartStep restart_;
@@ -69,4 +69,4 @@ private:
     EmbeddedProgram fetchHelper_;
 };
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -1,6 +1,6 @@
-#include "UpdateSettings.h"
+#include "AppUpdateSettings.h"
 
-#include "HostConfig.h"
+#include "program/ProgramIdentity.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -12,7 +12,7 @@
 #error "QUORVANE_UPDATE_PUBLIC_KEY must be defined by the build"
 #endif
 
-namespace quorvane::host {
+namespace quorvane {
 
 QString currentPlatformKey() {
     QString system = QSysInfo::kernelType();
@@ -28,15 +28,15 @@ QString currentPlatformKey() {
     return system + u'-' + architecture;
 }
 
-UpdateSettings UpdateSettings::compiledIn() {
-    return UpdateSettings{
+AppUpdateSettings AppUpdateSettings::compiledIn() {
+    return AppUpdateSettings{
         .feedUrl = QUrl(QStringLiteral(QUORVANE_UPDATE_FEED_URL), QUrl::StrictMode),
         .publicKeyBase64 = QByteArrayLiteral(QUORVANE_UPDATE_PUBLIC_KEY),
-        .currentVersion = QString(HostConfig::version),
+        .currentVersion = QString(ProgramIdentity::version),
         .executablePath = QCoreApplication::applicationFilePath(),
         .arguments = QCoreApplication::arguments().mid(1),
         .platformKey = currentPlatformKey(),
     };
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

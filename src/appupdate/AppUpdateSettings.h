@@ -8,11 +8,11 @@
 
 #include <chrono>
 
-namespace quorvane::host {
+namespace quorvane {
 
 // How the application updates itself. The program uses `compiledIn()`; tests build their own with
 // a loopback feed, their own signing key and their own certificate authority.
-struct UpdateSettings {
+struct AppUpdateSettings {
     // HTTPS only; its path is "/downloads/app/latest.json" on the maker's site.
     QUrl feedUrl;
     // The base64 of the minisign public-key file every package must be signed with.
@@ -38,10 +38,10 @@ struct UpdateSettings {
     QString platformKey;
 
     // The settings built into this program, for the running executable and its arguments.
-    static UpdateSettings compiledIn();
+    static AppUpdateSettings compiledIn();
 };
 
 // The feed's platform key of the system this program was built for.
 QString currentPlatformKey();
 
-} // namespace quorvane::host
+} // namespace quorvane

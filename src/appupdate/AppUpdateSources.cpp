@@ -1,15 +1,15 @@
-#include "ApplicationUpdates.h"
+#include "AppUpdateSources.h"
 
+#include "AppUpdateService.h"
+#include "AppUpdateSettings.h"
 #include "AppUpdateSourceAdapter.h"
-#include "UpdateService.h"
-#include "UpdateSettings.h"
 
-namespace quorvane::host {
+namespace quorvane {
 
 std::shared_ptr<AppUpdateSource> applicationUpdates(RestartStep restart) {
     return std::make_shared<AppUpdateSourceAdapter>([restart = std::move(restart)] {
-        return std::make_shared<UpdateService>(UpdateSettings::compiledIn(), restart);
+        return std::make_shared<AppUpdateService>(AppUpdateSettings::compiledIn(), restart);
     });
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

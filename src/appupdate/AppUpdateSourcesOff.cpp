@@ -1,6 +1,6 @@
-#include "ApplicationUpdates.h"
+#include "AppUpdateSources.h"
 
-namespace quorvane::host {
+namespace quorvane {
 
 // This build leaves updating to the system's package manager: no feed is asked, nothing is
 // offered, and the program never replaces itself.
@@ -8,4 +8,4 @@ std::shared_ptr<AppUpdateSource> applicationUpdates(RestartStep) {
     return nullptr;
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -1,7 +1,7 @@
 #include "AppUpdateState.h"
 
 #include "AppUpdateCheck.h"
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QtGlobal>
 

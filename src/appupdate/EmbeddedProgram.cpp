@@ -1,7 +1,7 @@
 #include "EmbeddedProgram.h"
 
-#include "Error.h"
 #include "PosixCalls.h"
+#include "device/Error.h"
 
 #include <QFile>
 
@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-namespace quorvane::host {
+namespace quorvane {
 namespace {
 
 [[noreturn]] void cannotPrepare(const QByteArray& name, const QString& why) {
@@ -59,4 +59,4 @@ QString EmbeddedProgram::path() {
     return QStringLiteral("/proc/self/fd/%1").arg(descriptor_);
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace quorvane::host {
+namespace quorvane {
 
 // A program carried in this one's resources, run from a sealed memory file: nothing is written to
 // disk, and what runs is what the build put there. Linux only.
@@ -25,4 +25,4 @@ private:
     int descriptor_ = -1;
 };
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -1,8 +1,8 @@
 #include "MinisignPrehasher.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
-namespace quorvane::host {
+namespace quorvane {
 
 MinisignPrehasher::MinisignPrehasher() {
     if (sodium_init() < 0 ||
@@ -22,4 +22,4 @@ MinisignVerifier::Prehash MinisignPrehasher::finish() {
     return digest;
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -6,7 +6,7 @@
 
 #include <sodium.h>
 
-namespace quorvane::host {
+namespace quorvane {
 
 // The BLAKE2b-512 of a file fed to it piece by piece: what a prehashed minisign signature signs.
 class MinisignPrehasher {
@@ -21,4 +21,4 @@ private:
     crypto_generichash_state state_{};
 };
 
-} // namespace quorvane::host
+} // namespace quorvane

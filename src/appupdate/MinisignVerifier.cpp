@@ -1,6 +1,6 @@
 #include "MinisignVerifier.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QList>
 
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace quorvane::host {
+namespace quorvane {
 namespace {
 
 constexpr QByteArrayView untrustedCommentPrefix = "untrusted comment: ";
@@ -146,4 +146,4 @@ QByteArray MinisignVerifier::verifyWith(QByteArrayView data, const Prehash* preh
     return trustedComment;
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

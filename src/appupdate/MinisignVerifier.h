@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-namespace quorvane::host {
+namespace quorvane {
 
 // Checks minisign signatures against one public key. Both the prehashed form ("ED": Ed25519 over
 // the BLAKE2b-512 of the file) and the legacy form ("Ed": over the file itself) are accepted; in
@@ -40,4 +40,4 @@ private:
     std::array<unsigned char, publicKeySize> publicKey_{};
 };
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace quorvane::host {
+namespace quorvane {
 
 QString systemError(int error) {
     return QString::fromStdString(std::generic_category().message(error));
@@ -25,4 +25,4 @@ int writeAll(int descriptor, QByteArrayView bytes) {
     return 0;
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace quorvane::host {
+namespace quorvane {
 
 // The system's words for errno `error`.
 QString systemError(int error);
@@ -12,4 +12,4 @@ QString systemError(int error);
 // system refuses.
 int writeAll(int descriptor, QByteArrayView bytes);
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -1,11 +1,11 @@
 #include "ProcessRestart.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 
-namespace quorvane::host {
+namespace quorvane {
 
 void restartDetached(const QString& program, const QStringList& arguments) {
     if (!QProcess::startDetached(program, arguments)) {
@@ -14,4 +14,4 @@ void restartDetached(const QString& program, const QStringList& arguments) {
     QCoreApplication::quit();
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

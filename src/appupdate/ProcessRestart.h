@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace quorvane::host {
+namespace quorvane {
 
 // Starts `program` with `arguments`; throws Error when it cannot. Tests pass their own to watch
 // the restart instead of leaving the test.
@@ -14,4 +14,4 @@ using RestartStep = std::function<void(const QString& program, const QStringList
 // Starts the program detached, then ends the event loop of this one.
 void restartDetached(const QString& program, const QStringList& arguments);
 
-} // namespace quorvane::host
+} // namespace quorvane

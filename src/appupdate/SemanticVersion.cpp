@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
-namespace quorvane::host {
+namespace quorvane {
 namespace {
 
 // The grammar of semver.org 2.0.0: numbers without leading zeros, dot-separated identifiers of
@@ -92,4 +92,4 @@ std::strong_ordering SemanticVersion::operator<=>(const SemanticVersion& other) 
     return preRelease_.size() <=> other.preRelease_.size();
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

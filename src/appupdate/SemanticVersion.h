@@ -6,7 +6,7 @@
 #include <compare>
 #include <optional>
 
-namespace quorvane::host {
+namespace quorvane {
 
 // A version "MAJOR.MINOR.PATCH[-PRERELEASE][+BUILD]", ordered by semantic-version precedence: build
 // metadata does not count, and a pre-release comes before its release.
@@ -26,4 +26,4 @@ private:
     QStringList preRelease_;
 };
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -1,6 +1,6 @@
 #include "CliParser.h"
 
-#include "HostConfig.h"
+#include "program/ProgramIdentity.h"
 
 #include <QCommandLineParser>
 
@@ -113,7 +113,7 @@ CliParse parseCliArguments(const QStringList& arguments) {
         return CliText{parser.helpText() + commandsText};
     }
     if (parser.isSet(version)) {
-        return CliText{QStringLiteral("quorvanectl %1\n").arg(QString(host::HostConfig::version))};
+        return CliText{QStringLiteral("quorvanectl %1\n").arg(QString(ProgramIdentity::version))};
     }
 
     CliRequest request;
@@ -155,14 +155,14 @@ CliParse parseCliArguments(const QStringList& arguments) {
     request.arguments = words;
     request.ports = parser.values(port);
     request.all = parser.isSet(all);
-    request.mock = parser.isSet(mock);
+    request.simulated = parser.isSet(mock);
     request.json = parser.isSet(json);
     request.quiet = parser.isSet(quiet);
     request.yes = parser.isSet(yes);
     request.save = parser.isSet(save);
     request.csv = parser.isSet(csv);
     request.probe = parser.isSet(probe);
-    if (request.mock && (request.all || !request.ports.isEmpty())) {
+    if (request.simulated && (request.all || !request.ports.isEmpty())) {
         return CliUsageError{
             QStringLiteral("--mock stands alone: it cannot be combined with --port or --all")};
     }

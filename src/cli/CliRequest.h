@@ -28,7 +28,7 @@ struct CliRequest {
     QStringList arguments; // the words after the command
     QStringList ports;     // --port, in the order given
     bool all = false;
-    bool mock = false;
+    bool simulated = false;
     bool json = false;
     bool quiet = false;
     bool yes = false;

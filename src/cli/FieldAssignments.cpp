@@ -1,8 +1,8 @@
 #include "FieldAssignments.h"
 
-#include "Error.h"
 #include "FieldText.h"
-#include "SettingsFile.h"
+#include "device/Error.h"
+#include "settings/SettingsFile.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceConfigPatch.h"
-#include "DeviceModel.h"
+#include "device/DeviceModel.h"
+#include "store/DeviceConfigPatch.h"
 
 #include <QString>
 #include <QStringList>

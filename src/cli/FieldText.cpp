@@ -41,11 +41,6 @@ QString colourOf(const DeviceConfig& config, ConfigField field) {
     }
 }
 
-bool isThreshold(ConfigField field) {
-    return field == ConfigField::ThreshOrange || field == ConfigField::ThreshRed ||
-           field == ConfigField::ThreshMax;
-}
-
 } // namespace
 
 std::optional<ConfigField> fieldNamed(const QString& name) {
@@ -70,7 +65,7 @@ QString fieldValueText(const DeviceConfig& config, ConfigField field) {
     if (!value) {
         return colourOf(config, field);
     }
-    return isThreshold(field) ? QString::number(*value, 'f', 1) : number(*value);
+    return isThresholdField(field) ? QString::number(*value, 'f', 1) : number(*value);
 }
 
 QJsonValue fieldValueJson(const DeviceConfig& config, ConfigField field) {
@@ -87,20 +82,12 @@ QJsonObject settingsJson(const DeviceConfig& config) {
 }
 
 QString allowedText(ConfigField field, const DeviceLimits& limits) {
-    const auto range = [](double low, double high) { return number(low) + QChar(0x2013) + number(high); };
-    if (isThreshold(field)) {
-        return range(limits.threshMinDba, limits.threshMaxDba) + QStringLiteral(" dBA");
-    }
-    switch (field) {
-    case ConfigField::Brightness:
-        return range(0, limits.brightnessMax);
-    case ConfigField::Averaging:
-        return range(1, limits.averagingMax);
-    case ConfigField::Smoothing:
-        return range(limits.smoothingMin, limits.smoothingMax);
-    default:
+    const auto range = valueRange(field, limits);
+    if (!range) {
         return QStringLiteral("#RRGGBB");
     }
+    const auto text = number(range->low) + QChar(0x2013) + number(range->high);
+    return isThresholdField(field) ? text + QStringLiteral(" dBA") : text;
 }
 
 } // namespace quorvane::cli

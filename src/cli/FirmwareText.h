@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FirmwareImage.h"
-#include "FirmwareStatus.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/FirmwareStatus.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "IndicatorSession.h"
 
-#include "DeviceChannel.h"
 #include "FieldAssignments.h"
 #include "FieldText.h"
 #include "FirmwareText.h"
-#include "LevelCsv.h"
-#include "SettingsBackups.h"
-#include "SettingsFile.h"
+#include "device/DeviceChannel.h"
+#include "history/LevelCsv.h"
+#include "settings/SettingsBackups.h"
+#include "settings/SettingsFile.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
@@ -26,8 +26,7 @@ const auto accessHint = QStringLiteral(
 // The store polls nothing by itself here: every reading is one the command asks for.
 DeviceStoreTiming commandLineTiming() {
     DeviceStoreTiming timing;
-    timing.levelPoll = 24h;
-    timing.batteryPoll = 24h;
+    timing.polls = false;
     return timing;
 }
 
@@ -133,7 +132,9 @@ IndicatorSession::IndicatorSession(QString path, std::unique_ptr<Transport> tran
 
 void IndicatorSession::interrupt() {
     interrupted_ = true;
-    store_.abortUpdate();
+    if (update_) {
+        update_->cancel();
+    }
 }
 
 QCoro::Task<ExitStatus> IndicatorSession::run() {
@@ -379,20 +380,18 @@ QCoro::Task<ExitStatus> IndicatorSession::firmwareUpdate() {
         }
     }
 
-    const auto prefix = printer_.prefix();
-    const auto connection = QObject::connect(&store_, &DeviceStore::changed, this, [this, prefix] {
-        if (store_.update() && !request_.quiet) {
-            progress_.show(prefix, *store_.update());
-        }
-    });
-    const auto failure = co_await store_.runFirmwareUpdate(image);
-    QObject::disconnect(connection);
-    if (!request_.quiet && store_.update()) {
-        progress_.show(prefix, *store_.update());
+    FirmwareUpdate update(store_, image);
+    update_ = &update;
+    if (!request_.quiet) {
+        const auto prefix = printer_.prefix();
+        QObject::connect(
+            &update, &FirmwareUpdate::progressed, this,
+            [this, prefix](const FirmwareUpdateProgress& progress) { progress_.show(prefix, progress); });
     }
+    const auto failure = co_await update.run();
     progress_.finish();
     if (failure) {
-        printer_.problem(*failure);
+        printer_.problem(failure->reason);
         co_return interrupted_ ? ExitStatus::Interrupted : ExitStatus::Failed;
     }
     const auto running = store_.firmware() ? store_.firmware()->running.version : QString();

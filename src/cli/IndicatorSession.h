@@ -1,15 +1,17 @@
 #pragma once
 
 #include "CliRequest.h"
-#include "DeviceStore.h"
 #include "ExitStatus.h"
 #include "PreparedInput.h"
 #include "Printer.h"
 #include "ProgressReport.h"
-#include "SettingsKeeper.h"
+#include "settings/SettingsKeeper.h"
+#include "store/DeviceStore.h"
+#include "store/FirmwareUpdate.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <memory>
@@ -59,6 +61,8 @@ private:
     DeviceStore store_;
     SettingsKeeper keeper_;
     bool interrupted_ = false;
+    // The firmware update under way, which an interrupt cancels.
+    QPointer<FirmwareUpdate> update_;
 };
 
 } // namespace quorvane::cli

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DeviceConfigPatch.h"
-#include "DeviceModel.h"
-#include "FirmwareImage.h"
-#include "SettingsRecord.h"
+#include "device/DeviceModel.h"
+#include "firmware/FirmwareImage.h"
+#include "settings/SettingsRecord.h"
+#include "store/DeviceConfigPatch.h"
 
 #include <QString>
 

@@ -23,7 +23,7 @@ QString phaseText(UpdatePhase phase) {
     return {};
 }
 
-int percentOf(const UpdateProgress& progress) {
+int percentOf(const FirmwareUpdateProgress& progress) {
     return progress.total > 0 ? static_cast<int>(progress.done * 100 / progress.total) : 0;
 }
 
@@ -38,7 +38,7 @@ ProgressReport::ProgressReport(std::FILE* stream, bool bar)
     , bar_(bar) {
 }
 
-void ProgressReport::show(const QString& prefix, const UpdateProgress& progress) {
+void ProgressReport::show(const QString& prefix, const FirmwareUpdateProgress& progress) {
     const int percent = percentOf(progress);
     if (bar_ && progress.phase == UpdatePhase::Uploading) {
         const int filled = percent * barWidth / 100;

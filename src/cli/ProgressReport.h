@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateProgress.h"
+#include "store/FirmwareUpdateProgress.h"
 
 #include <QHash>
 #include <QString>
@@ -16,7 +16,7 @@ public:
     ProgressReport(std::FILE* stream, bool bar);
 
     // `prefix` names the indicator in a fleet ("PATH: "), empty otherwise.
-    void show(const QString& prefix, const UpdateProgress& progress);
+    void show(const QString& prefix, const FirmwareUpdateProgress& progress);
     // Ends a bar line, so that what follows starts on a line of its own.
     void finish();
 

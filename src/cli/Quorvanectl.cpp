@@ -1,23 +1,23 @@
 #include "Quorvanectl.h"
 
-#include "BundledFirmware.h"
 #include "CliParser.h"
-#include "DesktopTransport.h"
 #include "FieldAssignments.h"
 #include "FieldText.h"
-#include "HostConfig.h"
 #include "IndicatorSession.h"
 #include "InterruptWatch.h"
-#include "LevelCsv.h"
-#include "PortListJson.h"
-#include "PortListing.h"
-#include "SettingsFile.h"
+#include "firmware/BundledFirmware.h"
+#include "firmware/FirmwareFile.h"
+#include "history/LevelCsv.h"
+#include "program/ProgramIdentity.h"
+#include "serial/DesktopTransport.h"
+#include "serial/PortListJson.h"
+#include "serial/PortListing.h"
+#include "settings/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -79,13 +79,15 @@ QCoro::Task<std::optional<PreparedInput>> prepare(const CliRequest& request, boo
         break;
     case CliCommand::FirmwareUpdate:
         if (!words.isEmpty()) {
-            QFile file(words.first());
-            if (!file.open(QIODevice::ReadOnly)) {
-                usage(QStringLiteral("%1: %2").arg(words.first(), file.errorString()));
+            QByteArray bytes;
+            try {
+                bytes = readFirmwareFileBytes(words.first());
+            } catch (const Error& problem) {
+                usage(QStringLiteral("%1: %2").arg(words.first(), problem.message()));
                 co_return std::nullopt;
             }
             try {
-                input.image = parseFirmwareImage(file.readAll());
+                input.image = parseFirmwareImage(std::move(bytes));
             } catch (const Error& problem) {
                 usage(QStringLiteral("%1 is not a firmware image: %2").arg(words.first(), problem.message()));
                 co_return std::nullopt;
@@ -105,10 +107,10 @@ QCoro::Task<std::optional<PreparedInput>> prepare(const CliRequest& request, boo
 
 // The likely indicators: the simulated one with --mock, otherwise the system's serial ports.
 QCoro::Task<QList<SerialPortRecord>> portRecords(const CliRequest& request) {
-    if (!request.mock) {
+    if (!request.simulated) {
         co_return listSerialPorts(request.ports);
     }
-    const auto transport = host::createDesktopTransport({.mock = true});
+    const auto transport = createDesktopTransport({.simulated = true});
     QList<SerialPortRecord> records;
     const auto ports = co_await transport->listPorts();
     for (const auto& port : ports) {
@@ -124,7 +126,7 @@ QCoro::Task<QList<SerialPortRecord>> portRecords(const CliRequest& request) {
 
 void printListing(const CliRequest& request, const QList<SerialPortRecord>& records) {
     if (request.json) {
-        Printer({}, false).raw(host::portListJson(records) + '\n');
+        Printer({}, false).raw(portListJson(records) + '\n');
         return;
     }
     for (const auto& record : records) {
@@ -187,8 +189,8 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
     std::vector<std::unique_ptr<IndicatorSession>> sessions;
     for (const auto& port : std::as_const(ports)) {
         sessions.push_back(std::make_unique<IndicatorSession>(
-            port, host::createDesktopTransport({.mock = request.mock, .extraPorts = request.ports}), request,
-            *input, Printer(port, fleet), progress));
+            port, createDesktopTransport({.simulated = request.simulated, .extraPorts = request.ports}),
+            request, *input, Printer(port, fleet), progress));
         QObject::connect(&interrupts, &InterruptWatch::interrupted, sessions.back().get(),
                          &IndicatorSession::interrupt);
     }
@@ -228,9 +230,9 @@ int runQuorvanectl(int argc, char** argv) {
     blockInterrupts();
     QCoreApplication application(argc, argv);
     // The window's names, so that backups and the simulated indicator's state are the window's.
-    QCoreApplication::setOrganizationName(QString(host::HostConfig::organisation));
-    QCoreApplication::setApplicationName(QString(host::HostConfig::productName));
-    QCoreApplication::setApplicationVersion(QString(host::HostConfig::version));
+    QCoreApplication::setOrganizationName(QString(ProgramIdentity::organisation));
+    QCoreApplication::setApplicationName(QString(ProgramIdentity::productName));
+    QCoreApplication::setApplicationVersion(QString(ProgramIdentity::version));
     InterruptWatch interrupts;
 
     const auto parsed = parseCliArguments(QCoreApplication::arguments());

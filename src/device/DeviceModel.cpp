@@ -87,6 +87,80 @@ DeviceLimits defaultLimits() {
     return DeviceLimits{};
 }
 
+bool isThresholdField(ConfigField field) {
+    return field == ConfigField::ThreshOrange || field == ConfigField::ThreshRed ||
+           field == ConfigField::ThreshMax;
+}
+
+bool isColorField(ConfigField field) {
+    return field == ConfigField::ColorGreen || field == ConfigField::ColorOrange ||
+           field == ConfigField::ColorRed || field == ConfigField::ColorMax;
+}
+
+std::optional<ValueRange> valueRange(ConfigField field, const DeviceLimits& limits) {
+    if (isThresholdField(field)) {
+        return ValueRange{limits.threshMinDba, limits.threshMaxDba};
+    }
+    switch (field) {
+    case ConfigField::Brightness:
+        return ValueRange{0, double(limits.brightnessMax)};
+    case ConfigField::Averaging:
+        return ValueRange{1, double(limits.averagingMax)};
+    case ConfigField::Smoothing:
+        return ValueRange{limits.smoothingMin, limits.smoothingMax};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<double> numericValue(const DeviceConfig& config, ConfigField field) {
+    switch (field) {
+    case ConfigField::ThreshOrange:
+        return config.threshOrange;
+    case ConfigField::ThreshRed:
+        return config.threshRed;
+    case ConfigField::ThreshMax:
+        return config.threshMax;
+    case ConfigField::Brightness:
+        return config.brightness;
+    case ConfigField::Averaging:
+        return config.averaging;
+    case ConfigField::Smoothing:
+        return config.smoothing;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool thresholdsInOrder(const DeviceConfig& config) {
+    return config.threshOrange < config.threshRed && config.threshRed < config.threshMax;
+}
+
+ValueRange thresholdRoom(ConfigField field, const DeviceConfig& config, const DeviceLimits& limits,
+                         double gap) {
+    const double min = limits.threshMinDba;
+    const double max = limits.threshMaxDba;
+    double lower = min;
+    double upper = max;
+    switch (field) {
+    case ConfigField::ThreshOrange:
+        upper = config.threshRed - gap;
+        break;
+    case ConfigField::ThreshRed:
+        lower = config.threshOrange + gap;
+        upper = config.threshMax - gap;
+        break;
+    case ConfigField::ThreshMax:
+        lower = config.threshRed + gap;
+        break;
+    default:
+        break;
+    }
+    lower = std::clamp(lower, min, max);
+    upper = std::max(std::clamp(upper, min, max), lower);
+    return ValueRange{lower, upper};
+}
+
 QString levelNameText(LevelName level) {
     switch (level) {
     case LevelName::Green:

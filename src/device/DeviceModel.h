@@ -78,6 +78,30 @@ struct DeviceLimits {
 
 DeviceLimits defaultLimits();
 
+// The value rules of the settings, one home for the window, the settings files and the command line.
+
+// The closed range a numeric setting must lie in.
+struct ValueRange {
+    double low = 0;
+    double high = 0;
+
+    bool contains(double value) const { return value >= low && value <= high; }
+    friend bool operator==(const ValueRange&, const ValueRange&) = default;
+};
+
+bool isThresholdField(ConfigField field);
+bool isColorField(ConfigField field);
+// The range of a threshold, the brightness, the averaging or the smoothing; none for a colour.
+std::optional<ValueRange> valueRange(ConfigField field, const DeviceLimits& limits);
+// The field's value as a number; none for a colour.
+std::optional<double> numericValue(const DeviceConfig& config, ConfigField field);
+// orange < red < max, as the bands need them.
+bool thresholdsInOrder(const DeviceConfig& config);
+// Where the threshold `field` may move in `config` and still keep `gap` dBA from its neighbours,
+// within the threshold range; never empty (low <= high).
+ValueRange thresholdRoom(ConfigField field, const DeviceConfig& config, const DeviceLimits& limits,
+                         double gap);
+
 enum class LevelName { Green, Orange, Red, Max };
 
 // "green", "orange", "red" or "max".

@@ -19,14 +19,17 @@ public:
     // Takes the listener out again; calling it a second time, or after the hub is gone, does nothing.
     using Removal = std::function<void()>;
 
-    static Listener listener(Callback callback) { return std::make_shared<const Callback>(std::move(callback)); }
+    static Listener listener(Callback callback) {
+        return std::make_shared<const Callback>(std::move(callback));
+    }
 
     Removal on(Listener listener) {
         auto& entries = state_->listeners;
         if (std::find(entries.begin(), entries.end(), listener) == entries.end()) {
             entries.push_back(listener);
         }
-        return [weakState = std::weak_ptr<State>(state_), weakListener = std::weak_ptr<const Callback>(listener)] {
+        return [weakState = std::weak_ptr<State>(state_),
+                weakListener = std::weak_ptr<const Callback>(listener)] {
             const auto state = weakState.lock();
             const auto target = weakListener.lock();
             if (!state || !target) {

@@ -11,7 +11,7 @@
 
 namespace quorvane {
 
-enum class TransportKind { Native, Web };
+enum class TransportKind { Native, Simulated, Web };
 
 // One serial link as the user interface sees it: it moves text and knows nothing of the
 // indicator's command line. Failures are thrown as `Error` with the link's own message.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BundledFirmwarePath.h"
 #include "FirmwareImage.h"
+#include "assets/BundledFirmwarePath.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

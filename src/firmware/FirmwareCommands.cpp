@@ -1,8 +1,8 @@
 #include "FirmwareCommands.h"
 
-#include "DeviceChannel.h"
-#include "Error.h"
-#include "ReplyGrammar.h"
+#include "device/DeviceChannel.h"
+#include "device/Error.h"
+#include "device/ReplyGrammar.h"
 
 #include <exception>
 #include <optional>

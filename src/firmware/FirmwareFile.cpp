@@ -1,12 +1,12 @@
 #include "FirmwareFile.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QFile>
 
 namespace quorvane {
 
-FirmwareImage readFirmwareFile(const QString& path) {
+QByteArray readFirmwareFileBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw Error(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
@@ -19,7 +19,11 @@ FirmwareImage readFirmwareFile(const QString& path) {
     if (bytes.size() > firmwareFileMaxBytes) {
         throw Error(QStringLiteral("the file is larger than 16 MiB, too large for a firmware image"));
     }
-    return parseFirmwareImage(std::move(bytes));
+    return bytes;
+}
+
+FirmwareImage readFirmwareFile(const QString& path) {
+    return parseFirmwareImage(readFirmwareFileBytes(path));
 }
 
 } // namespace quorvane

@@ -1,6 +1,6 @@
 #include "FirmwareImage.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <zlib.h>
 
@@ -27,6 +27,15 @@ QString versionText(QByteArrayView bytes) {
 }
 
 } // namespace
+
+std::optional<FirmwareHeaderFields> readFirmwareHeaderFields(QByteArrayView header) {
+    using namespace firmwareHeader;
+    if (header.size() != length || !header.startsWith(QByteArrayView(magic.data(), 6))) {
+        return std::nullopt;
+    }
+    return FirmwareHeaderFields{versionText(header), readLittleEndian<quint32>(header, securityVersionOffset),
+                                readLittleEndian<quint32>(header, imageSizeOffset)};
+}
 
 FirmwareImage parseFirmwareHeader(QByteArrayView bytes) {
     using namespace firmwareHeader;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace quorvane {
 
@@ -51,6 +52,20 @@ struct FirmwareChunk {
 
     friend bool operator==(const FirmwareChunk&, const FirmwareChunk&) = default;
 };
+
+// What an indicator reads of the header that "fw begin" carries.
+struct FirmwareHeaderFields {
+    QString version = {};
+    quint32 securityVersion = 0;
+    quint32 imageSize = 0;
+
+    friend bool operator==(const FirmwareHeaderFields&, const FirmwareHeaderFields&) = default;
+};
+
+// The fields of `header`, which must be one whole header and nothing more: none when it has
+// another length or does not start with "QUORFW". Nothing else is checked, as an indicator leaves
+// the rest to the image's own checks.
+std::optional<FirmwareHeaderFields> readFirmwareHeaderFields(QByteArrayView header);
 
 // Takes the whole content of a file; throws `Error` with the first check that fails.
 FirmwareImage parseFirmwareImage(QByteArray bytes);

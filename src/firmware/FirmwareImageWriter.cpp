@@ -1,6 +1,6 @@
 #include "FirmwareImageWriter.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QtEndian>
 

@@ -64,7 +64,7 @@ struct UpdateDecision {
     friend bool operator==(const UpdateDecision&, const UpdateDecision&) = default;
 };
 
-// The names the indicator's and the panel's texts use: "none", "trial", "confirmed";
+// The names the indicator's and the card's texts use: "none", "trial", "confirmed";
 // "unavailable", "refused", "current", "update"; "no-bundled-image", "pre-update-firmware",
 // "not-bootloader-managed", "security-floor".
 QString trialStateName(TrialState state);

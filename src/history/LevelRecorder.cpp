@@ -1,6 +1,6 @@
 #include "LevelRecorder.h"
 
-#include "DeviceStore.h"
+#include "store/DeviceStore.h"
 
 #include <algorithm>
 

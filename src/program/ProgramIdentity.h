@@ -2,10 +2,10 @@
 
 #include <QLatin1StringView>
 
-namespace quorvane::host {
+namespace quorvane {
 
 // What the program says about itself; compiled in and read-only.
-struct HostConfig {
+struct ProgramIdentity {
     static constexpr QLatin1StringView productName{"Quorvane Configurator"};
     static constexpr QLatin1StringView version{"1.0.4"};
     static constexpr QLatin1StringView identifier{"com.brindlex.quorvane.configurator"};
@@ -17,4 +17,4 @@ struct HostConfig {
     static constexpr QLatin1StringView organisation{"Brindlex"};
 };
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -2,17 +2,17 @@
 
 #include "NativeSerialTransport.h"
 #include "SerialBridge.h"
-#include "TransportFactory.h"
+#include "simulator/TransportFactory.h"
 
-namespace quorvane::host {
+namespace quorvane {
 
 std::unique_ptr<Transport> createDesktopTransport(const TransportChoice& choice) {
     return createTransport(TransportOptions{
-        .mockRequested = choice.mock,
+        .simulatedRequested = choice.simulated,
         .makeNative = [offered = choice.extraPorts]() -> std::unique_ptr<Transport> {
             return std::make_unique<NativeSerialTransport>(std::make_unique<SerialBridge>(offered));
         },
     });
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

@@ -1,6 +1,6 @@
 #include "NativeSerialTransport.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 namespace quorvane {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SerialHost.h"
-#include "Transport.h"
+#include "device/Transport.h"
 
 #include <memory>
 

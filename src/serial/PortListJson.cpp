@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
-namespace quorvane::host {
+namespace quorvane {
 namespace {
 
 // One JSON value in its compact text form, escaped by Qt's own writer.
@@ -47,4 +47,4 @@ QByteArray portListJson(const QList<SerialPortRecord>& ports) {
     return json;
 }
 
-} // namespace quorvane::host
+} // namespace quorvane

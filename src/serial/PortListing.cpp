@@ -1,6 +1,6 @@
 #include "PortListing.h"
 
-#include "PortInfo.h"
+#include "device/PortInfo.h"
 
 #include <QSerialPortInfo>
 

@@ -1,9 +1,9 @@
 #include "SerialBridge.h"
 
-#include "Error.h"
 #include "PortReader.h"
 #include "SerialPortWorker.h"
 #include "ThreadJob.h"
+#include "device/Error.h"
 
 #include <QCoreApplication>
 

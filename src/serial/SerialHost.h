@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkEvents.h"
+#include "device/LinkEvents.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "SerialPortWorker.h"
 
-#include "Error.h"
 #include "OutputDrain.h"
 #include "PortListing.h"
 #include "PortReader.h"
 #include "ThreadJob.h"
+#include "device/Error.h"
 
 #include <QByteArrayView>
 #include <QSocketNotifier>

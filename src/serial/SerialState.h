@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
 #include "OpenPort.h"
+#include "device/Error.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "LastIndicator.h"
 
-#include "DeviceStore.h"
+#include "store/DeviceStore.h"
 
 #include <QSettings>
 

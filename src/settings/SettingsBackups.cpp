@@ -1,7 +1,7 @@
 #include "SettingsBackups.h"
 
-#include "Error.h"
 #include "SettingsFile.h"
+#include "device/Error.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -198,27 +198,15 @@ SettingsRecord parseSettingsJson(QByteArrayView json) {
 }
 
 std::optional<SettingsProblem> checkSettings(const DeviceConfig& config, const DeviceLimits& limits) {
-    struct Bound {
-        const char* name;
-        double value;
-        double low;
-        double high;
-    };
-    const std::array bounds{
-        Bound{"threshOrange", config.threshOrange, limits.threshMinDba, limits.threshMaxDba},
-        Bound{"threshRed", config.threshRed, limits.threshMinDba, limits.threshMaxDba},
-        Bound{"threshMax", config.threshMax, limits.threshMinDba, limits.threshMaxDba},
-        Bound{"brightness", double(config.brightness), 0, double(limits.brightnessMax)},
-        Bound{"averaging", double(config.averaging), 1, double(limits.averagingMax)},
-        Bound{"smoothing", config.smoothing, limits.smoothingMin, limits.smoothingMax},
-    };
-    for (const auto& bound : bounds) {
-        if (!(bound.value >= bound.low && bound.value <= bound.high)) {
-            return SettingsProblem{Kind::OutOfRange, QString::fromLatin1(bound.name), numberText(bound.value),
-                                   rangeText(bound.low, bound.high)};
+    for (const auto field : allConfigFields()) {
+        const auto range = valueRange(field, limits);
+        const auto value = numericValue(config, field);
+        if (range && value && !range->contains(*value)) {
+            return SettingsProblem{Kind::OutOfRange, configFieldName(field), numberText(*value),
+                                   rangeText(range->low, range->high)};
         }
     }
-    if (!(config.threshOrange < config.threshRed && config.threshRed < config.threshMax)) {
+    if (!thresholdsInOrder(config)) {
         return SettingsProblem{Kind::ThresholdOrder,
                                {},
                                QStringLiteral("%1 / %2 / %3")

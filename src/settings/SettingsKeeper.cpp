@@ -1,8 +1,8 @@
 #include "SettingsKeeper.h"
 
-#include "DeviceConfigPatch.h"
-#include "DeviceStore.h"
-#include "Error.h"
+#include "device/Error.h"
+#include "store/DeviceConfigPatch.h"
+#include "store/DeviceStore.h"
 
 namespace quorvane {
 namespace {

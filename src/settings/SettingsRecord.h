@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceModel.h"
-#include "SettingsChangeReason.h"
+#include "device/DeviceModel.h"
+#include "store/SettingsChangeReason.h"
 
 #include <QDateTime>
 #include <QString>

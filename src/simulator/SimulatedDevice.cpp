@@ -1,6 +1,6 @@
 #include "SimulatedDevice.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SimulatedIndicator.h"
-#include "Transport.h"
+#include "device/Transport.h"
 
 #include <QSettings>
 
@@ -16,7 +16,7 @@ public:
     explicit SimulatedDevice(std::unique_ptr<QSettings> store, SimulatedTiming timing = {},
                              RandomSource random = {});
 
-    TransportKind kind() const override { return TransportKind::Native; }
+    TransportKind kind() const override { return TransportKind::Simulated; }
     bool canEnumerate() const override { return true; }
 
     QCoro::Task<QList<PortInfo>> listPorts() override;

@@ -1,6 +1,7 @@
 #include "SimulatedIndicator.h"
 
-#include "NumberForm.h"
+#include "device/NumberForm.h"
+#include "firmware/FirmwareImage.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -8,8 +9,6 @@
 #include <QJsonValue>
 #include <QSettings>
 #include <QTimer>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -23,9 +22,9 @@ namespace quorvane {
 
 namespace {
 
-const auto configKey = QStringLiteral("quorvane.mock.config");
-const auto firmwareKey = QStringLiteral("quorvane.mock.firmware");
-const auto failUploadKey = QStringLiteral("quorvane.mock.failUpload");
+const auto configKey = QStringLiteral("quorvane.simulated.config");
+const auto firmwareKey = QStringLiteral("quorvane.simulated.firmware");
+const auto failUploadKey = QStringLiteral("quorvane.simulated.failUpload");
 
 const auto ledUsage = QStringLiteral("usage: led demo | led auto | led #RRGGBB");
 const auto getUsage =
@@ -34,12 +33,6 @@ const auto setUsage = QStringLiteral("usage: set threshold N V | set color N #RR
                                      "set averaging N | set smoothing V");
 const auto firmwareUsage =
     QStringLiteral("usage: fw info | begin <b64> | data <b64> <crc> | end | install | confirm | abort");
-
-constexpr int headerBytes = 256;
-constexpr int imageSizeOffset = 12;
-constexpr int securityVersionOffset = 20;
-constexpr int versionOffset = 32;
-constexpr int versionBytes = 16;
 
 // The bounds of a setting or a firmware field. A stored record is held to the same bounds as a
 // typed command, so a hand-edited or corrupted store cannot feed values the interpreter never
@@ -214,14 +207,6 @@ std::optional<QByteArray> decodeBase64(const QString& text) {
         return std::nullopt;
     }
     return *std::move(decoded);
-}
-
-std::uint32_t readLittleEndian32(const QByteArray& bytes, int offset) {
-    std::uint32_t value = 0;
-    for (int index = 3; index >= 0; --index) {
-        value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + index]);
-    }
-    return value;
 }
 
 QString integerText(std::int64_t value) {
@@ -408,16 +393,13 @@ void SimulatedIndicator::write(QString text) {
     }
 }
 
-std::optional<SimulatedIndicator::FirmwareSlot> SimulatedIndicator::readMockHeader(const QString& base64) {
+std::optional<SimulatedIndicator::FirmwareSlot> SimulatedIndicator::readImageHeader(const QString& base64) {
     const auto header = decodeBase64(base64);
-    if (!header || header->size() != headerBytes || !header->startsWith("QUORFW")) {
+    const auto fields = header ? readFirmwareHeaderFields(*header) : std::nullopt;
+    if (!fields) {
         return std::nullopt;
     }
-    const auto versionField = header->mid(versionOffset, versionBytes);
-    const auto versionEnd = versionField.indexOf('\0');
-    return FirmwareSlot{QString::fromUtf8(versionEnd < 0 ? versionField : versionField.left(versionEnd)),
-                        readLittleEndian32(*header, securityVersionOffset),
-                        readLittleEndian32(*header, imageSizeOffset)};
+    return FirmwareSlot{fields->version, fields->securityVersion, fields->imageSize};
 }
 
 double SimulatedIndicator::fadeSeconds(double smoothing) {
@@ -657,7 +639,7 @@ QString SimulatedIndicator::firmwareReply(const QStringList& words) {
             .join(u'\n');
     }
     if (subcommand == QStringLiteral("begin")) {
-        const auto image = readMockHeader(words.value(1));
+        const auto image = readImageHeader(words.value(1));
         if (!image) {
             return QStringLiteral("fw error: not a firmware image");
         }
@@ -719,8 +701,7 @@ QString SimulatedIndicator::dataReply(const QStringList& words) {
         transfer_.reset();
         return QStringLiteral("fw error: chunk runs past the declared image size");
     }
-    const auto checksum = static_cast<long long>(
-        ::crc32(0L, reinterpret_cast<const Bytef*>(chunk->constData()), static_cast<uInt>(chunk->size())));
+    const auto checksum = static_cast<long long>(crc32(*chunk));
     if (leadingHex(words.value(2)) != checksum) {
         transfer_.reset();
         return QStringLiteral("fw error: chunk checksum mismatch");

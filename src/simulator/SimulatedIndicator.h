@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EventHub.h"
-#include "PortInfo.h"
+#include "device/EventHub.h"
+#include "device/PortInfo.h"
 
 #include <QObject>
 #include <QString>
@@ -105,7 +105,7 @@ public:
     }
 
     // The slot described by the base64 header of "fw begin", or none when it is not an image header.
-    static std::optional<FirmwareSlot> readMockHeader(const QString& base64);
+    static std::optional<FirmwareSlot> readImageHeader(const QString& base64);
     // Seconds that 200 ms colour cycles take to close nine tenths of the way at this smoothing.
     static double fadeSeconds(double smoothing);
 

@@ -1,14 +1,14 @@
 #include "TransportFactory.h"
 
-#include "Error.h"
 #include "SimulatedDevice.h"
+#include "device/Error.h"
 
 #include <QSettings>
 
 namespace quorvane {
 
 std::unique_ptr<Transport> createTransport(TransportOptions options) {
-    if (options.mockRequested) {
+    if (options.simulatedRequested) {
         // The same store as the application's preferences, so the simulated indicator keeps its
         // settings and firmware between runs.
         return std::make_unique<SimulatedDevice>(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transport.h"
+#include "device/Transport.h"
 
 #include <functional>
 #include <memory>
@@ -9,7 +9,7 @@ namespace quorvane {
 
 struct TransportOptions {
     // The user asked for the simulated indicator ("--mock").
-    bool mockRequested = false;
+    bool simulatedRequested = false;
     // Builds the transport to real serial ports; the link layer cannot reach the host's bridge itself.
     std::function<std::unique_ptr<Transport>()> makeNative;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceModel.h"
-#include "ReplyGrammar.h"
+#include "device/DeviceModel.h"
+#include "device/ReplyGrammar.h"
 
 #include <QString>
 

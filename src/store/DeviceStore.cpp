@@ -1,23 +1,15 @@
 #include "DeviceStore.h"
 
 #include "BoundedWait.h"
-#include "BundledFirmware.h"
-#include "FirmwareCommands.h"
+#include "FirmwareUpdate.h"
 #include "SettingsChangeReason.h"
-#include "SimulatedDevice.h"
+#include "firmware/BundledFirmware.h"
+#include "firmware/FirmwareCommands.h"
 
-#include <QCoro/QCoroTimer>
-
-#include <chrono>
 #include <utility>
 
 namespace quorvane {
 namespace {
-
-const auto abortedText = QStringLiteral("update aborted");
-const auto noComebackText = QStringLiteral(
-    "the device did not come back after rebooting. It restores the previous firmware by itself if the new "
-    "one does not start; reconnect once it has.");
 
 // A channel together with the transport it writes to: whoever still holds the channel keeps the
 // transport alive too, also after the store is gone.
@@ -96,8 +88,8 @@ DeviceStore::~DeviceStore() {
     closeQuietly(*transport_);
 }
 
-bool DeviceStore::isMock() const {
-    return dynamic_cast<const SimulatedDevice*>(transport_.get()) != nullptr;
+bool DeviceStore::isSimulated() const {
+    return transport_->kind() == TransportKind::Simulated;
 }
 
 bool DeviceStore::webSerialMissing() const {
@@ -263,7 +255,7 @@ QCoro::Task<> DeviceStore::disconnect() {
     }
     resetLink();
     autoUpdateGuard_ = {};
-    assign(updateFailure_, std::optional<UpdateFailure>());
+    assign(updateFailure_, std::optional<FirmwareUpdateFailure>());
     try {
         co_await transport->close();
     } catch (...) {
@@ -376,163 +368,15 @@ QCoro::Task<std::optional<QString>> DeviceStore::runFirmwareUpdate(FirmwareImage
     co_return failure ? std::optional(failure->reason) : std::nullopt;
 }
 
-QCoro::Task<std::optional<UpdateFailure>> DeviceStore::attemptUpdate(FirmwareImage image) {
-    const auto failed = [&image](QString text) {
-        return std::optional(UpdateFailure{image.version, std::move(text), std::nullopt});
-    };
-    const auto channel = channel_;
-    if (!channel) {
-        co_return failed(QStringLiteral("no device is connected"));
-    }
-    const QPointer<DeviceStore> alive(this);
-    const auto transport = transport_;
-    const auto timing = timing_;
-    const auto rememberedPath = portPath_;
-    const qint64 total = image.payload.size();
-    abortRequested_ = false;
-    setBusy(true);
-    setError(std::nullopt);
-    setUpdate(UpdateProgress{UpdatePhase::Uploading, 0, total});
-    if (storedConfig_) {
-        Q_EMIT aboutToChangeSettings(beforeFirmwareReason(image.version));
-    }
-    // A reported chunk size of 0 cannot cut anything; the indicator's usual size stands in.
-    int chunkBytes = firmware_ ? static_cast<int>(firmware_->chunkBytes) : 1024;
-    if (chunkBytes < 1) {
-        chunkBytes = 1024;
-    }
-
-    std::optional<QString> failure;
-    bool accepted = false;
-    try {
-        const UploadProgress progress = [alive, total](qint64 done, qint64) {
-            if (alive && alive->abortRequested_) {
-                // The upload sends "fw abort" for a failed chunk, so the indicator drops the image.
-                throw Error(abortedText);
-            }
-            if (alive) {
-                alive->setUpdate(UpdateProgress{UpdatePhase::Uploading, done, total});
-            }
-        };
-        auto upload = uploadFirmware(channel, image, progress, chunkBytes);
-        co_await std::move(upload);
-        if (!alive) {
-            co_return std::nullopt;
-        }
-        accepted = true;
-        setUpdate(UpdateProgress{UpdatePhase::Installing, total, total});
-        expectingReboot_ = true;
-        co_await installFirmware(channel);
-    } catch (...) {
-        failure = messageOf(std::current_exception());
-    }
-    if (!alive) {
-        co_return failure ? failed(*failure) : std::nullopt;
-    }
-    if (failure && accepted && channel_ != channel) {
-        // The indicator took the image and dropped off the link before or while it answered "fw
-        // install": it is restarting into the new image, as after an answered install.
-        failure.reset();
-    }
-    if (failure) {
-        expectingReboot_ = false;
-        setUpdate(std::nullopt);
-        setBusy(false);
-        co_await refreshFirmware();
-        co_return failed(*failure);
-    }
-
-    setUpdate(UpdateProgress{UpdatePhase::Reconnecting, 0, 0});
-    if (const auto current = std::exchange(channel_, nullptr)) {
-        current->dispose();
-    }
-    setState(ConnectionState::Disconnected);
-    try {
-        co_await transport->close();
-    } catch (...) {
-        // The indicator is restarting; the link is going anyway.
-    }
-    if (!alive) {
-        co_return std::nullopt;
-    }
-
-    const auto deadline = std::chrono::steady_clock::now() + timing.reconnectDeadline;
-    bool back = false;
-    while (!back && !abortRequested_ && std::chrono::steady_clock::now() < deadline) {
-        co_await QCoro::sleepFor(timing.reconnectPause);
-        if (!alive) {
-            co_return std::nullopt;
-        }
-        if (abortRequested_) {
-            break;
-        }
-        co_await refreshPorts();
-        if (!alive) {
-            co_return std::nullopt;
-        }
-        back = co_await connect(rememberedPath);
-        if (!alive) {
-            co_return std::nullopt;
-        }
-    }
-    expectingReboot_ = false;
-    if (!back) {
-        setUpdate(std::nullopt);
-        setBusy(false);
-        co_return failed(abortRequested_ ? abortedText : noComebackText);
-    }
-    if (firmware_ && firmware_->running.version != image.version) {
-        // Back on its previous image: the new one did not take, and the old one needs no confirming.
-        const auto kept = firmware_->running.version;
-        setUpdate(std::nullopt);
-        setBusy(false);
-        co_return std::optional(UpdateFailure{
-            image.version, QStringLiteral("the device restarted with its previous firmware v%1").arg(kept),
-            kept});
-    }
-
-    setUpdate(UpdateProgress{UpdatePhase::Confirming, 0, 0});
-    const auto reopened = channel_;
-    if (reopened) {
-        std::optional<QString> confirmFailure;
-        try {
-            co_await quorvane::confirmFirmware(reopened);
-        } catch (...) {
-            confirmFailure = messageOf(std::current_exception());
-        }
-        if (!alive) {
-            co_return std::nullopt;
-        }
-        if (confirmFailure) {
-            setError(confirmFailure);
-        }
-        std::optional<std::optional<FirmwareStatus>> status;
-        std::optional<QString> readFailure;
-        try {
-            status.emplace(co_await firmwareStatus(reopened));
-        } catch (...) {
-            readFailure = messageOf(std::current_exception());
-        }
-        if (!alive) {
-            co_return std::nullopt;
-        }
-        if (status) {
-            setFirmware(*status);
-        } else {
-            setError(readFailure);
-        }
-    } else {
-        // Lost again right after coming back: nothing is left to confirm on.
-        setError(QStringLiteral("device is disconnected"));
-    }
-    setUpdate(UpdateProgress{UpdatePhase::Done, 0, 0});
-    setBusy(false);
-    co_return std::nullopt;
+QCoro::Task<std::optional<FirmwareUpdateFailure>> DeviceStore::attemptUpdate(FirmwareImage image) {
+    FirmwareUpdate update(*this, std::move(image));
+    activeUpdate_ = &update;
+    co_return co_await update.run();
 }
 
 void DeviceStore::abortUpdate() {
-    if (updateBlocking()) {
-        abortRequested_ = true;
+    if (updateBlocking() && activeUpdate_) {
+        activeUpdate_->cancel();
     }
 }
 
@@ -543,7 +387,7 @@ void DeviceStore::setAutomaticUpdates(bool on) {
 
 void DeviceStore::retryUpdate() {
     autoUpdateGuard_.attemptedFor.reset();
-    assign(updateFailure_, std::optional<UpdateFailure>());
+    assign(updateFailure_, std::optional<FirmwareUpdateFailure>());
     ++retryCount_;
     markChanged();
     noteTriggerInput();
@@ -650,6 +494,9 @@ void DeviceStore::startPolling() {
     ++pollGeneration_;
     levelInFlight_ = false;
     batteryInFlight_ = false;
+    if (!timing_.polls) {
+        return;
+    }
     levelTimer_.start();
     batteryTimer_.start();
     pollLevel();
@@ -721,7 +568,7 @@ void DeviceStore::setBusy(bool busy) {
     assign(busy_, busy);
 }
 
-void DeviceStore::setUpdate(std::optional<UpdateProgress> update) {
+void DeviceStore::setUpdate(std::optional<FirmwareUpdateProgress> update) {
     assign(update_, std::move(update));
 }
 
@@ -730,7 +577,7 @@ void DeviceStore::setFirmware(std::optional<FirmwareStatus> status) {
     if (status && updateFailure_ && status->running.version == updateFailure_->version) {
         // The indicator runs the image after all (it came back late, or restarted unasked): a
         // failure saying it kept its previous firmware would be untrue.
-        assign(updateFailure_, std::optional<UpdateFailure>());
+        assign(updateFailure_, std::optional<FirmwareUpdateFailure>());
     }
     if (!(firmware_ == status)) {
         firmware_ = std::move(status);
@@ -759,7 +606,7 @@ void DeviceStore::evaluateAutoUpdate() {
         return;
     }
     autoUpdateGuard_ = AutoUpdateGuard{true, key};
-    assign(updateFailure_, std::optional<UpdateFailure>());
+    assign(updateFailure_, std::optional<FirmwareUpdateFailure>());
     autoUpdate(*bundledFirmware_);
 }
 

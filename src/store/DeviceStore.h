@@ -1,19 +1,19 @@
 #pragma once
 
-#include "BundledFirmwarePath.h"
 #include "ConnectionState.h"
-#include "DeviceChannel.h"
 #include "DeviceConfigPatch.h"
-#include "DeviceModel.h"
 #include "DeviceStoreTiming.h"
-#include "Error.h"
-#include "FirmwareImage.h"
-#include "FirmwareStatus.h"
-#include "PortInfo.h"
-#include "ReplyGrammar.h"
-#include "Transport.h"
-#include "UpdateFailure.h"
-#include "UpdateProgress.h"
+#include "FirmwareUpdateFailure.h"
+#include "FirmwareUpdateProgress.h"
+#include "assets/BundledFirmwarePath.h"
+#include "device/DeviceChannel.h"
+#include "device/DeviceModel.h"
+#include "device/Error.h"
+#include "device/PortInfo.h"
+#include "device/ReplyGrammar.h"
+#include "device/Transport.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/FirmwareStatus.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -30,6 +30,7 @@
 namespace quorvane {
 
 class BundledFirmware;
+class FirmwareUpdate;
 
 // The one owner of device state: the transport for its whole life, the channel of the open link,
 // and everything known about the connected indicator. Views read the fields below and redraw on
@@ -60,7 +61,7 @@ public:
     // Expires once neither the store nor work it started (a port listing in flight) holds the
     // transport any more.
     std::weak_ptr<const Transport> transportInUse() const { return transport_; }
-    bool isMock() const;
+    bool isSimulated() const;
     bool canEnumerate() const { return transport_->canEnumerate(); }
     bool webSerialMissing() const;
     ConnectionState state() const { return state_; }
@@ -85,11 +86,11 @@ public:
     // older than the update system; false while the status is being read or after its read failed.
     bool firmwareKnown() const { return firmwareKnown_; }
     const std::optional<FirmwareImage>& bundledFirmware() const { return bundledFirmware_; }
-    const std::optional<UpdateProgress>& update() const { return update_; }
+    const std::optional<FirmwareUpdateProgress>& update() const { return update_; }
     UpdateDecision updateDecision() const { return decideUpdate(bundledFirmware_, firmware_); }
     // An update is under way and covers the window.
     bool updateBlocking() const { return update_ && update_->phase != UpdatePhase::Done; }
-    const std::optional<UpdateFailure>& updateFailure() const { return updateFailure_; }
+    const std::optional<FirmwareUpdateFailure>& updateFailure() const { return updateFailure_; }
     const std::optional<QString>& error() const { return error_; }
     // What `error` reports, for views that say how to fix it; `Other` while there is no error.
     ErrorKind errorKind() const { return errorKind_; }
@@ -119,13 +120,10 @@ public:
     template <typename T>
     QCoro::Task<std::optional<T>> run(ChannelOperation<T> operation);
 
-    // The whole update: upload, install, reconnect, confirm. The failure text, or none. Once the
-    // indicator has accepted the image ("fw end"), a lost link is its restart into the new image; an
-    // indicator that comes back running its previous image is a failure, and is not confirmed.
+    // A `FirmwareUpdate` of the connected indicator: upload, install, reconnect, confirm. The failure
+    // text, or none.
     QCoro::Task<std::optional<QString>> runFirmwareUpdate(FirmwareImage image);
-    // Stops the update under way: during the upload the indicator drops the partial image ("fw
-    // abort") and keeps its firmware; while waiting for its restart the wait ends. The update then
-    // fails with "update aborted". An accepted install cannot be taken back.
+    // Cancels the update under way (`FirmwareUpdate::cancel`).
     void abortUpdate();
     // Allows one more automatic attempt for the connected indicator.
     void retryUpdate();
@@ -151,6 +149,9 @@ Q_SIGNALS:
     void levelPolled(std::optional<double> dba);
 
 private:
+    // The update works the store's link and fields as a step of the store's own.
+    friend class FirmwareUpdate;
+
     struct AutoUpdateGuard {
         bool running = false;
         std::optional<QString> attemptedFor;
@@ -172,15 +173,14 @@ private:
     QCoro::Task<> pollLevel();
     QCoro::Task<> pollBattery();
     void setBusy(bool busy);
-    void setUpdate(std::optional<UpdateProgress> update);
+    void setUpdate(std::optional<FirmwareUpdateProgress> update);
     void setFirmware(std::optional<FirmwareStatus> status);
     void forgetFirmware();
     void takeReadout(const ConfigReadout& readout);
     void evaluateAutoUpdate();
     QCoro::Task<> autoUpdate(FirmwareImage image);
-    // `runFirmwareUpdate` with the whole failure: the text as it is, and the version kept when the
-    // indicator came back on its previous firmware.
-    QCoro::Task<std::optional<UpdateFailure>> attemptUpdate(FirmwareImage image);
+    // `runFirmwareUpdate` with the whole failure.
+    QCoro::Task<std::optional<FirmwareUpdateFailure>> attemptUpdate(FirmwareImage image);
     void markChanged();
     void queueFlush();
     void noteTriggerInput();
@@ -215,8 +215,8 @@ private:
     std::optional<FirmwareStatus> firmware_;
     bool firmwareKnown_ = false;
     std::optional<FirmwareImage> bundledFirmware_;
-    std::optional<UpdateProgress> update_;
-    std::optional<UpdateFailure> updateFailure_;
+    std::optional<FirmwareUpdateProgress> update_;
+    std::optional<FirmwareUpdateFailure> updateFailure_;
     std::optional<QString> error_;
     ErrorKind errorKind_ = ErrorKind::Other;
     bool busy_ = false;
@@ -226,7 +226,8 @@ private:
     bool expectingReboot_ = false;
     AutoUpdateGuard autoUpdateGuard_;
     bool automaticUpdates_ = true;
-    bool abortRequested_ = false;
+    // The update under way, which `abortUpdate` cancels; it lives in the coroutine that runs it.
+    QPointer<FirmwareUpdate> activeUpdate_;
     int retryCount_ = 0;
 
     QTimer portTimer_;

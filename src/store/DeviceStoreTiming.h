@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceChannel.h"
+#include "device/DeviceChannel.h"
 
 #include <chrono>
 
@@ -16,6 +16,8 @@ struct DeviceStoreTiming {
     std::chrono::milliseconds reconnectDeadline{90000};
     std::chrono::milliseconds closeRelease{600}; // the longest a window close waits for "led auto"
     DeviceChannelTiming channel{};
+    // Off: the store reads the level and the battery only when asked (a command-line session).
+    bool polls = true;
 };
 
 } // namespace quorvane

@@ -1,4 +1,4 @@
-#include "UpdateFailure.h"
+#include "FirmwareUpdateFailure.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "UpdateProgress.h"
+#include "FirmwareUpdateProgress.h"
 
 namespace quorvane {
 

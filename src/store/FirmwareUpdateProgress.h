@@ -12,12 +12,12 @@ QString updatePhaseName(UpdatePhase phase);
 
 // Where a firmware update stands. `done` and `total` count payload bytes while uploading and
 // installing, and are 0 in the later phases.
-struct UpdateProgress {
+struct FirmwareUpdateProgress {
     UpdatePhase phase = UpdatePhase::Uploading;
     qint64 done = 0;
     qint64 total = 0;
 
-    friend bool operator==(const UpdateProgress&, const UpdateProgress&) = default;
+    friend bool operator==(const FirmwareUpdateProgress&, const FirmwareUpdateProgress&) = default;
 };
 
 } // namespace quorvane

@@ -1,10 +1,10 @@
-#include "AppUpdateBanner.h"
-#include "AppUpdateSourceAdapter.h"
-#include "AppUpdateState.h"
-#include "MessageCatalogue.h"
-#include "UpdateService.h"
+#include "appupdate/AppUpdateService.h"
+#include "appupdate/AppUpdateSourceAdapter.h"
+#include "appupdate/AppUpdateState.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/window/AppUpdateBanner.h"
 
-#include "host/UpdateServiceBench.h"
+#include "support/AppUpdateServiceBench.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -16,7 +16,6 @@
 #include <memory>
 
 using namespace quorvane;
-using namespace quorvane::host;
 using namespace quorvane::testing;
 using InstallState = AppUpdateState::InstallState;
 
@@ -34,9 +33,9 @@ struct Window {
     AppUpdateBanner banner{state, &frame};
     QSignalSpy answered{&state, &AppUpdateState::changed};
 
-    explicit Window(const UpdateBench& bench, UpdateSettings settings)
+    explicit Window(const UpdateBench& bench, AppUpdateSettings settings)
         : state(std::make_shared<AppUpdateSourceAdapter>(
-              std::make_shared<UpdateService>(std::move(settings), bench.restartStep()))) {}
+              std::make_shared<AppUpdateService>(std::move(settings), bench.restartStep()))) {}
     explicit Window(const UpdateBench& bench)
         : Window(bench, bench.settings()) {}
 
@@ -46,7 +45,7 @@ struct Window {
 
 } // namespace
 
-class UpdateServiceBannerTest : public QObject {
+class AppUpdateServiceBannerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -62,17 +61,17 @@ private:
     std::optional<MessageCatalogue> english_;
 };
 
-void UpdateServiceBannerTest::initTestCase() {
+void AppUpdateServiceBannerTest::initTestCase() {
     english_.emplace(MessageCatalogue::english);
     english_->install();
 }
 
-void UpdateServiceBannerTest::init() {
+void AppUpdateServiceBannerTest::init() {
     // Each expected diagnostic line is announced with ignoreMessage; any other one fails the case.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^app update")));
 }
 
-void UpdateServiceBannerTest::aNewerVersionIsOfferedInstalledAndRestarted() {
+void AppUpdateServiceBannerTest::aNewerVersionIsOfferedInstalledAndRestarted() {
     UpdateBench bench;
     QVERIFY(bench.ready());
     bench.publish(QStringLiteral("1.2.0"));
@@ -97,7 +96,7 @@ void UpdateServiceBannerTest::aNewerVersionIsOfferedInstalledAndRestarted() {
     QCOMPARE(window.state.state(), InstallState::Installing);
 }
 
-void UpdateServiceBannerTest::nothingIsOffered_data() {
+void AppUpdateServiceBannerTest::nothingIsOffered_data() {
     QTest::addColumn<QString>("published");   // the feed's version, or the whole feed when not a version
     QTest::addColumn<QString>("feedAddress"); // "" for the bench's own
     QTest::addColumn<QString>("diagnostic");  // the expected line, a regular expression; "" for none
@@ -117,7 +116,7 @@ void UpdateServiceBannerTest::nothingIsOffered_data() {
         << "^app update check failed: refused a download that is not HTTPS: http://127.0.0.1/";
 }
 
-void UpdateServiceBannerTest::nothingIsOffered() {
+void AppUpdateServiceBannerTest::nothingIsOffered() {
     QFETCH(QString, published);
     QFETCH(QString, feedAddress);
     QFETCH(QString, diagnostic);
@@ -128,7 +127,7 @@ void UpdateServiceBannerTest::nothingIsOffered() {
     } else {
         bench.publish(published);
     }
-    UpdateSettings settings = bench.settings();
+    AppUpdateSettings settings = bench.settings();
     if (!feedAddress.isEmpty()) {
         settings.feedUrl = QUrl(feedAddress);
     }
@@ -143,7 +142,7 @@ void UpdateServiceBannerTest::nothingIsOffered() {
     QVERIFY(window.banner.isHidden());
 }
 
-void UpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried_data() {
+void AppUpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("diagnostic");
     QTest::newRow("bytes altered") << "altered"
@@ -156,7 +155,7 @@ void UpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried_data(
                                     << "app update install failed: the new program fails at --version";
 }
 
-void UpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried() {
+void AppUpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried() {
     QFETCH(QString, fault);
     QFETCH(QString, diagnostic);
     UpdateBench bench;
@@ -208,5 +207,5 @@ void UpdateServiceBannerTest::aFailedInstallShowsTheFailureAndCanBeRetried() {
     QCOMPARE(bench.server.requestsFor(packagePath), 2);
 }
 
-QTEST_MAIN(UpdateServiceBannerTest)
-#include "UpdateServiceBannerTest.moc"
+QTEST_MAIN(AppUpdateServiceBannerTest)
+#include "AppUpdateServiceBannerTest.moc"

@@ -1,5 +1,5 @@
-#include "DesktopIdentity.h"
-#include "HostConfig.h"
+#include "app/DesktopIdentity.h"
+#include "program/ProgramIdentity.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 using namespace quorvane;
-using host::HostConfig;
 
 namespace {
 
@@ -92,21 +91,21 @@ class DesktopIdentityTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QCoreApplication::setApplicationName(QString(HostConfig::productName));
-        host::applyDesktopEntry();
-        host::applyApplicationIcon();
+        QCoreApplication::setApplicationName(QString(ProgramIdentity::productName));
+        app::applyDesktopEntry();
+        app::applyApplicationIcon();
     }
 
     void desktopEntryBelongsToTheRunningProgram() {
         const auto name = QGuiApplication::desktopFileName();
-        QCOMPARE(name, QString(HostConfig::identifier));
+        QCOMPARE(name, QString(ProgramIdentity::identifier));
         const auto entry = desktopEntry(packagingDir + u'/' + name + QStringLiteral(".desktop"));
         QCOMPARE(entry.value(QStringLiteral("Icon")), name);
         QCOMPARE(entry.value(QStringLiteral("Exec")).section(QLatin1Char(' '), 0, 0),
-                 QString(HostConfig::packageName));
+                 QString(ProgramIdentity::packageName));
         // X11 names a Qt window's class after the application name; the dock matches it here.
         QCOMPARE(entry.value(QStringLiteral("StartupWMClass")), QCoreApplication::applicationName());
-        QCOMPARE(entry.value(QStringLiteral("Name")), QString(HostConfig::productName));
+        QCOMPARE(entry.value(QStringLiteral("Name")), QString(ProgramIdentity::productName));
     }
 
     void windowIconIsTheInstalledIcon_data() {
@@ -118,10 +117,10 @@ private Q_SLOTS:
 
     void windowIconIsTheInstalledIcon() {
         QFETCH(int, size);
-        const auto installed =
-            QImage(
-                QStringLiteral(QUORVANE_ICON_DIR "/%1x%1/apps/%2.png").arg(size).arg(HostConfig::identifier))
-                .convertToFormat(QImage::Format_ARGB32);
+        const auto installed = QImage(QStringLiteral(QUORVANE_ICON_DIR "/%1x%1/apps/%2.png")
+                                          .arg(size)
+                                          .arg(ProgramIdentity::identifier))
+                                   .convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(installed.size(), QSize(size, size));
         const auto shown = QGuiApplication::windowIcon()
                                .pixmap(QSize(size, size))
@@ -136,14 +135,14 @@ private Q_SLOTS:
     }
 
     void everyFileGivesTheSameIdentityAndVersion() {
-        const QString version(HostConfig::version);
+        const QString version(ProgramIdentity::version);
         QCOMPARE(QStringLiteral(QUORVANE_PROJECT_VERSION), version);
 
         const auto metainfo = readMetainfo(QStringLiteral(QUORVANE_METAINFO));
-        QCOMPARE(metainfo.texts.value(QStringLiteral("id")), QString(HostConfig::identifier));
+        QCOMPARE(metainfo.texts.value(QStringLiteral("id")), QString(ProgramIdentity::identifier));
         QCOMPARE(metainfo.texts.value(QStringLiteral("launchable")),
-                 QString(HostConfig::identifier) + QStringLiteral(".desktop"));
-        QCOMPARE(metainfo.texts.value(QStringLiteral("name")), QString(HostConfig::productName));
+                 QString(ProgramIdentity::identifier) + QStringLiteral(".desktop"));
+        QCOMPARE(metainfo.texts.value(QStringLiteral("name")), QString(ProgramIdentity::productName));
         QCOMPARE(metainfo.releaseVersion, version);
 
         // The package's newest entry is this version, released the day the metainfo gives.
@@ -151,7 +150,7 @@ private Q_SLOTS:
             QString::fromUtf8(readFile(QStringLiteral(QUORVANE_SOURCE_DIR "/debian/changelog")));
         const auto heading = QRegularExpression(QStringLiteral("^(\\S+) \\(([^)]+)\\)")).match(changelog);
         QVERIFY(heading.hasMatch());
-        QCOMPARE(heading.captured(1), QString(HostConfig::packageName));
+        QCOMPARE(heading.captured(1), QString(ProgramIdentity::packageName));
         QCOMPARE(heading.captured(2), version);
         const auto signature =
             QRegularExpression(QStringLiteral("^ -- .*>  (.*)$"), QRegularExpression::MultilineOption)

@@ -1,10 +1,10 @@
-#include "DesktopWindow.h"
+#include "app/DesktopWindow.h"
 
-#include "FirstPaintProbe.h"
-#include "LiveLevelPanel.h"
-#include "TopBar.h"
-#include "UpdateOverlay.h"
-#include "WindowSession.h"
+#include "app/WindowSession.h"
+#include "support/FirstPaintProbe.h"
+#include "views/firmware/FirmwareUpdateOverlay.h"
+#include "views/level/LiveLevelCard.h"
+#include "views/window/TopBar.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -23,23 +23,23 @@ private Q_SLOTS:
 
     // The program's first frame is the splash alone; the interior and the panels it covers are
     // built after it.
-    void thePanelsFollowTheFirstFrame() {
+    void theCardsFollowTheFirstFrame() {
         const QTemporaryDir folder;
         QSettings geometry(folder.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat);
-        auto parts = host::desktopWindowParts({.mock = true}, nullptr);
+        auto parts = app::desktopWindowParts({.simulated = true}, nullptr);
         parts.interiorAfterFirstFrame = true;
-        host::WindowSession session(geometry, std::move(parts));
+        app::WindowSession session(geometry, std::move(parts));
         auto& window = session.window();
         const FirstPaintProbe<bool> probe(window, [&window] {
-            return window.findChild<LiveLevelPanel*>() != nullptr || window.findChild<TopBar*>() != nullptr;
+            return window.findChild<LiveLevelCard*>() != nullptr || window.findChild<TopBar*>() != nullptr;
         });
 
-        host::showWithPanels(window);
+        app::showWithCards(window);
         QTRY_VERIFY(probe.atFirstPaint.has_value());
         QVERIFY(!*probe.atFirstPaint);
-        QTRY_VERIFY(window.findChild<LiveLevelPanel*>() != nullptr);
+        QTRY_VERIFY(window.findChild<LiveLevelCard*>() != nullptr);
         QVERIFY(window.findChild<TopBar*>() != nullptr);
-        QVERIFY(window.findChild<UpdateOverlay*>() != nullptr);
+        QVERIFY(window.findChild<FirmwareUpdateOverlay*>() != nullptr);
         QVERIFY(window.findChild<QWidget*>(QStringLiteral("cardPlace0")) == nullptr);
     }
 };

@@ -1,9 +1,9 @@
-#include "FreedMemory.h"
+#include "app/FreedMemory.h"
 
-#include "AppUpdateFakeSource.h"
-#include "AppUpdateState.h"
-#include "DesktopWindow.h"
-#include "Splash.h"
+#include "app/DesktopWindow.h"
+#include "appupdate/AppUpdateState.h"
+#include "support/AppUpdateFakeSource.h"
+#include "views/window/Splash.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -25,11 +25,11 @@ private Q_SLOTS:
     // first; nothing later asks again.
     void theHeapIsTrimmedWhenTheWindowHasSettled() {
         const auto source = std::make_shared<FakeAppUpdateSource>();
-        auto parts = host::desktopWindowParts({.mock = true}, source);
+        auto parts = app::desktopWindowParts({.simulated = true}, source);
         parts.splash = SplashTiming{std::chrono::milliseconds(100), std::chrono::milliseconds(1)};
         MainWindow window(std::move(parts));
         int trims = 0;
-        host::returnFreedMemoryWhenSettled(window, [&trims] { ++trims; });
+        app::returnFreedMemoryWhenSettled(window, [&trims] { ++trims; });
 
         window.show();
         QTRY_VERIFY(window.findChild<Splash*>() == nullptr);

@@ -1,9 +1,9 @@
 // Qt's own texts follow the window's language: a standard button and the context menu of a text
 // field read in French once French is chosen, in English again after, and a folder without Qt's
 // catalogues leaves them in English.
-#include "QtCatalogue.h"
+#include "app/QtCatalogue.h"
 
-#include "Preferences.h"
+#include "views/window/Preferences.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -17,7 +17,7 @@
 #include <memory>
 
 using namespace quorvane;
-using namespace quorvane::host;
+using namespace quorvane::app;
 
 namespace {
 

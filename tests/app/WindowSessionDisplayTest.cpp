@@ -1,7 +1,7 @@
-#include "WindowSession.h"
+#include "app/WindowSession.h"
 
-#include "DeviceStore.h"
-#include "ScriptedTransport.h"
+#include "store/DeviceStore.h"
+#include "support/ScriptedTransport.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -10,7 +10,7 @@
 #include <memory>
 
 using namespace quorvane;
-using host::WindowSession;
+using app::WindowSession;
 
 // Each session is one run of the program: the window as it opens, and closed at the end.
 class WindowSessionDisplayTest : public QObject {

@@ -1,10 +1,10 @@
-#include "WindowSession.h"
+#include "app/WindowSession.h"
 
-#include "AppUpdateSourceAdapter.h"
-#include "ScriptedIndicator.h"
-#include "TaskOutcome.h"
-#include "UpdateService.h"
-#include "host/UpdateServiceBench.h"
+#include "appupdate/AppUpdateService.h"
+#include "appupdate/AppUpdateSourceAdapter.h"
+#include "support/AppUpdateServiceBench.h"
+#include "support/ScriptedIndicator.h"
+#include "support/TaskOutcome.h"
 
 #include <QPushButton>
 #include <QSettings>
@@ -15,7 +15,7 @@
 #include <optional>
 
 using namespace quorvane;
-using namespace quorvane::host;
+using namespace quorvane::app;
 using namespace quorvane::testing;
 
 namespace {
@@ -78,7 +78,7 @@ void WindowSessionRestartTest::anInstalledUpdateRestartsThroughTheClosePath() {
             .geometryOnDisk = QSettings(settingsPath, QSettings::IniFormat).value(geometryKey).isValid(),
         });
     };
-    auto service = std::make_shared<UpdateService>(
+    auto service = std::make_shared<AppUpdateService>(
         bench.settings(), [&session](const QString& program, const QStringList& arguments) {
             session->restartInto(program, arguments);
         });

@@ -1,7 +1,7 @@
-#include "UpdateService.h"
+#include "appupdate/AppUpdateService.h"
 
-#include "TaskOutcome.h"
-#include "host/UpdateServiceBench.h"
+#include "support/AppUpdateServiceBench.h"
+#include "support/TaskOutcome.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 using namespace quorvane;
-using namespace quorvane::host;
 using namespace quorvane::testing;
 
 namespace {
@@ -56,14 +55,14 @@ private:
 
 // The program trusts what the system trusts, and nothing is added to it. A process of its own: no
 // TLS connection is made before the authority is in the store.
-class UpdateServiceSystemTrustTest : public QObject {
+class AppUpdateServiceSystemTrustTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void anAuthorityOfTheSystemStoreIsTrusted();
 };
 
-void UpdateServiceSystemTrustTest::anAuthorityOfTheSystemStoreIsTrusted() {
+void AppUpdateServiceSystemTrustTest::anAuthorityOfTheSystemStoreIsTrusted() {
     if (::geteuid() != 0) {
         QSKIP("installing an authority in the system store needs root");
     }
@@ -76,9 +75,9 @@ void UpdateServiceSystemTrustTest::anAuthorityOfTheSystemStoreIsTrusted() {
     bench.publish();
     const SystemAuthority authority(bench.server.certificate());
     QVERIFY(authority.installed());
-    UpdateSettings settings = bench.settings();
+    AppUpdateSettings settings = bench.settings();
     settings.extraAuthoritiesPem.clear();
-    UpdateService service(settings, bench.restartStep());
+    AppUpdateService service(settings, bench.restartStep());
 
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
@@ -91,5 +90,5 @@ void UpdateServiceSystemTrustTest::anAuthorityOfTheSystemStoreIsTrusted() {
     QCOMPARE(bench.server.requestsFor(packagePath), 1);
 }
 
-QTEST_GUILESS_MAIN(UpdateServiceSystemTrustTest)
-#include "UpdateServiceSystemTrustTest.moc"
+QTEST_GUILESS_MAIN(AppUpdateServiceSystemTrustTest)
+#include "AppUpdateServiceSystemTrustTest.moc"

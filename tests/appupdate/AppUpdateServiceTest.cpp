@@ -1,7 +1,7 @@
-#include "UpdateService.h"
+#include "appupdate/AppUpdateService.h"
 
-#include "TaskOutcome.h"
-#include "host/UpdateServiceBench.h"
+#include "support/AppUpdateServiceBench.h"
+#include "support/TaskOutcome.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -15,7 +15,6 @@
 #include <cstring>
 
 using namespace quorvane;
-using namespace quorvane::host;
 using namespace quorvane::testing;
 
 namespace {
@@ -59,7 +58,7 @@ QList<pid_t> downloadHelpers() {
 
 } // namespace
 
-class UpdateServiceTest : public QObject {
+class AppUpdateServiceTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -81,7 +80,7 @@ private Q_SLOTS:
     void compiledInSettingsAreUsable();
 };
 
-void UpdateServiceTest::offersOnlyANewerVersion_data() {
+void AppUpdateServiceTest::offersOnlyANewerVersion_data() {
     QTest::addColumn<QString>("published");
     QTest::addColumn<bool>("offered");
     QTest::newRow("patch") << "1.0.5" << true;
@@ -95,13 +94,13 @@ void UpdateServiceTest::offersOnlyANewerVersion_data() {
     QTest::newRow("older major") << "0.9.9" << false;
 }
 
-void UpdateServiceTest::offersOnlyANewerVersion() {
+void AppUpdateServiceTest::offersOnlyANewerVersion() {
     QFETCH(QString, published);
     QFETCH(bool, offered);
     UpdateBench bench;
     QVERIFY(bench.ready());
     bench.publish(published);
-    UpdateService service(bench.settings(), bench.restartStep());
+    AppUpdateService service(bench.settings(), bench.restartStep());
 
     const auto outcome = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
@@ -119,7 +118,7 @@ void UpdateServiceTest::offersOnlyANewerVersion() {
     QCOMPARE(bench.server.requestsFor(packagePath), 0);
 }
 
-void UpdateServiceTest::failedChecks_data() {
+void AppUpdateServiceTest::failedChecks_data() {
     QTest::addColumn<QByteArray>("feed");     // served at the feed's path, unless empty
     QTest::addColumn<QString>("feedAddress"); // "" for the bench's own
     QTest::addColumn<bool>("trustServer");
@@ -175,7 +174,7 @@ void UpdateServiceTest::failedChecks_data() {
         << good << defaults << false << qint64(0) << false << "download failed";
 }
 
-void UpdateServiceTest::failedChecks() {
+void AppUpdateServiceTest::failedChecks() {
     QFETCH(QByteArray, feed);
     QFETCH(QString, feedAddress);
     QFETCH(bool, trustServer);
@@ -187,7 +186,7 @@ void UpdateServiceTest::failedChecks() {
     if (!feed.isEmpty()) {
         bench.server.serve(feedPath, Served{.body = feed, .silent = silent});
     }
-    UpdateSettings settings = bench.settings();
+    AppUpdateSettings settings = bench.settings();
     if (!feedAddress.isEmpty()) {
         settings.feedUrl = QUrl(feedAddress);
     }
@@ -200,7 +199,7 @@ void UpdateServiceTest::failedChecks() {
     if (silent) {
         settings.feedTimeout = std::chrono::milliseconds(300);
     }
-    UpdateService service(settings, bench.restartStep());
+    AppUpdateService service(settings, bench.restartStep());
 
     const auto outcome = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
@@ -208,7 +207,7 @@ void UpdateServiceTest::failedChecks() {
     QVERIFY2(outcome->failure->startsWith(failure), qPrintable(*outcome->failure));
 }
 
-void UpdateServiceTest::installReplacesTheProgramAndRestarts_data() {
+void AppUpdateServiceTest::installReplacesTheProgramAndRestarts_data() {
     QTest::addColumn<bool>("legacySignature");
     QTest::addColumn<bool>("realProgram"); // the configurator itself as the package
     QTest::newRow("prehashed signature") << false << false;
@@ -216,12 +215,12 @@ void UpdateServiceTest::installReplacesTheProgramAndRestarts_data() {
     QTest::newRow("the configurator itself") << false << true;
 }
 
-void UpdateServiceTest::installReplacesTheProgramAndRestarts() {
+void AppUpdateServiceTest::installReplacesTheProgramAndRestarts() {
     QFETCH(bool, legacySignature);
     QFETCH(bool, realProgram);
     UpdateBench bench;
     QVERIFY(bench.ready());
-    UpdateSettings settings = bench.settings();
+    AppUpdateSettings settings = bench.settings();
     QString version = QStringLiteral("1.1.0");
     if (realProgram) {
         // It answers --version with its own version, so it must be offered as that one.
@@ -239,7 +238,7 @@ void UpdateServiceTest::installReplacesTheProgramAndRestarts() {
                        Served{.body = feedDocument(
                                   version, bench.server.url(packagePath),
                                   bench.key.sign(bench.newBytes, releaseComment(version), legacySignature))});
-    UpdateService service(settings, bench.restartStep());
+    AppUpdateService service(settings, bench.restartStep());
     // The new program is asked without a window, whatever display this one has.
     const ScopedEnvironment display("QT_QPA_PLATFORM", "xcb");
 
@@ -273,7 +272,7 @@ void UpdateServiceTest::installReplacesTheProgramAndRestarts() {
              (QStringList{QStringLiteral("--mock"), QStringLiteral("--lang=fr")}));
 }
 
-void UpdateServiceTest::failedInstallsLeaveTheProgramAlone_data() {
+void AppUpdateServiceTest::failedInstallsLeaveTheProgramAlone_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("failure"); // the start of the error's message
 
@@ -312,7 +311,7 @@ void UpdateServiceTest::failedInstallsLeaveTheProgramAlone_data() {
                                      << "download failed";
 }
 
-void UpdateServiceTest::failedInstallsLeaveTheProgramAlone() {
+void AppUpdateServiceTest::failedInstallsLeaveTheProgramAlone() {
     QFETCH(QString, fault);
     QFETCH(QString, failure);
     UpdateBench bench;
@@ -320,7 +319,7 @@ void UpdateServiceTest::failedInstallsLeaveTheProgramAlone() {
     QByteArray served = bench.newBytes;
     QString comment = releaseComment(QStringLiteral("1.1.0"));
     QUrl packageUrl = bench.server.url(packagePath);
-    UpdateSettings settings = bench.settings();
+    AppUpdateSettings settings = bench.settings();
     std::optional<QByteArray> signatureFile;
     Served package;
 
@@ -377,7 +376,7 @@ void UpdateServiceTest::failedInstallsLeaveTheProgramAlone() {
     bench.server.serve(feedPath,
                        Served{.body = feedDocument(QStringLiteral("1.1.0"), packageUrl, signature)});
     const auto permissionsBefore = QFileInfo(bench.installedProgram).permissions();
-    UpdateService service(settings, bench.restartStep());
+    AppUpdateService service(settings, bench.restartStep());
 
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
@@ -395,12 +394,12 @@ void UpdateServiceTest::failedInstallsLeaveTheProgramAlone() {
 }
 
 // The package goes to a file in the system's temporary folder as it arrives, not into memory.
-void UpdateServiceTest::thePackageIsStreamedToATemporaryFile() {
+void AppUpdateServiceTest::thePackageIsStreamedToATemporaryFile() {
     UpdateBench bench;
     QVERIFY(bench.ready());
     constexpr qint64 sent = 3 * 1024 * 1024;
     serveStalledRelease(bench, sent);
-    UpdateService service(bench.settings(), bench.restartStep());
+    AppUpdateService service(bench.settings(), bench.restartStep());
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
     QVERIFY2(checked->succeeded() && checked->value->has_value(), checked->describe());
@@ -428,11 +427,11 @@ void UpdateServiceTest::thePackageIsStreamedToATemporaryFile() {
 
 // The transfer runs in a helper process; if the system ends it halfway, the download fails and
 // nothing of it stays.
-void UpdateServiceTest::aDownloadHelperThatDiesFailsTheTransfer() {
+void AppUpdateServiceTest::aDownloadHelperThatDiesFailsTheTransfer() {
     UpdateBench bench;
     QVERIFY(bench.ready());
     serveStalledRelease(bench, 1024 * 1024);
-    UpdateService service(bench.settings(), bench.restartStep());
+    AppUpdateService service(bench.settings(), bench.restartStep());
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
     QVERIFY2(checked->succeeded() && checked->value->has_value(), checked->describe());
@@ -473,7 +472,7 @@ qint64 statusKiB(QByteArrayView field) {
 
 // A package without a length, far larger than the memory the download may take, within the size
 // limit: the peak resident size of the process hardly moves.
-void UpdateServiceTest::memoryStaysFlatWhateverTheServerSends() {
+void AppUpdateServiceTest::memoryStaysFlatWhateverTheServerSends() {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("the address sanitizer keeps freed memory in quarantine, so the resident size says nothing here");
 #endif
@@ -485,7 +484,7 @@ void UpdateServiceTest::memoryStaysFlatWhateverTheServerSends() {
                        Served{.body = feedDocument(
                                   QStringLiteral("1.1.0"), bench.server.url(packagePath),
                                   bench.key.sign(bench.newBytes, releaseComment(QStringLiteral("1.1.0"))))});
-    UpdateService service(bench.settings(), bench.restartStep());
+    AppUpdateService service(bench.settings(), bench.restartStep());
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
     QVERIFY2(checked->succeeded() && checked->value->has_value(), checked->describe());
@@ -538,13 +537,13 @@ private:
 
 } // namespace
 
-void UpdateServiceTest::writeFailuresSayWhy_data() {
+void AppUpdateServiceTest::writeFailuresSayWhy_data() {
     QTest::addColumn<bool>("programFolderFull"); // else the temporary folder is
     QTest::newRow("the program's folder is full") << true;
     QTest::newRow("the temporary folder is full") << false;
 }
 
-void UpdateServiceTest::writeFailuresSayWhy() {
+void AppUpdateServiceTest::writeFailuresSayWhy() {
     QFETCH(bool, programFolderFull);
     if (::geteuid() != 0) {
         QSKIP("a full disk is simulated with a small tmpfs, which only root may mount");
@@ -557,7 +556,7 @@ void UpdateServiceTest::writeFailuresSayWhy() {
     if (!full.mounted()) {
         QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + full.reason()));
     }
-    UpdateSettings settings = bench.settings();
+    AppUpdateSettings settings = bench.settings();
     if (programFolderFull) {
         settings.executablePath = programFolder.filePath(QStringLiteral("quorvane-configurator"));
         QVERIFY(writeFile(settings.executablePath, bench.installedBytes));
@@ -572,7 +571,7 @@ void UpdateServiceTest::writeFailuresSayWhy() {
                        Served{.body = feedDocument(
                                   QStringLiteral("1.1.0"), bench.server.url(packagePath),
                                   bench.key.sign(bench.newBytes, releaseComment(QStringLiteral("1.1.0"))))});
-    UpdateService service(settings, bench.restartStep());
+    AppUpdateService service(settings, bench.restartStep());
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
     QVERIFY2(checked->succeeded() && checked->value->has_value(), checked->describe());
@@ -590,12 +589,12 @@ void UpdateServiceTest::writeFailuresSayWhy() {
     QCOMPARE(bench.temporaryFolderEntries(), QStringList());
 }
 
-void UpdateServiceTest::installCanBeRetriedAfterAFailure() {
+void AppUpdateServiceTest::installCanBeRetriedAfterAFailure() {
     UpdateBench bench;
     QVERIFY(bench.ready());
     bench.publish();
     bench.server.serve(packagePath, Served{.body = bench.newBytes, .cutAfter = 20});
-    UpdateService service(bench.settings(), bench.restartStep());
+    AppUpdateService service(bench.settings(), bench.restartStep());
     const auto checked = outcomeOf(service.check());
     QTRY_VERIFY_WITH_TIMEOUT(checked->done, patience);
     QVERIFY2(checked->succeeded() && checked->value->has_value(), checked->describe());
@@ -613,16 +612,16 @@ void UpdateServiceTest::installCanBeRetriedAfterAFailure() {
     QCOMPARE(bench.server.requestsFor(packagePath), 2);
 }
 
-void UpdateServiceTest::refusesAMalformedPublicKey() {
+void AppUpdateServiceTest::refusesAMalformedPublicKey() {
     UpdateBench bench;
     QVERIFY(bench.ready());
-    UpdateSettings settings = bench.settings();
+    AppUpdateSettings settings = bench.settings();
     settings.publicKeyBase64 = QByteArray("untrusted comment: nothing\nRWQ=\n").toBase64();
-    QVERIFY_THROWS_EXCEPTION(Error, UpdateService(settings, bench.restartStep()));
+    QVERIFY_THROWS_EXCEPTION(Error, AppUpdateService(settings, bench.restartStep()));
 }
 
-void UpdateServiceTest::compiledInSettingsAreUsable() {
-    const UpdateSettings settings = UpdateSettings::compiledIn();
+void AppUpdateServiceTest::compiledInSettingsAreUsable() {
+    const AppUpdateSettings settings = AppUpdateSettings::compiledIn();
     QCOMPARE(settings.feedUrl.scheme(), QStringLiteral("https"));
     QCOMPARE(settings.feedUrl.path(), QStringLiteral("/downloads/app/latest.json"));
     QCOMPARE(settings.publicKeyBase64.size(), 152);
@@ -634,8 +633,8 @@ void UpdateServiceTest::compiledInSettingsAreUsable() {
     QCOMPARE(settings.platformKey, QStringLiteral("linux-x86_64"));
 #endif
     // The key decodes to a minisign public key, or the service would refuse it here.
-    const UpdateService service(settings, [](const QString&, const QStringList&) {});
+    const AppUpdateService service(settings, [](const QString&, const QStringList&) {});
 }
 
-QTEST_GUILESS_MAIN(UpdateServiceTest)
-#include "UpdateServiceTest.moc"
+QTEST_GUILESS_MAIN(AppUpdateServiceTest)
+#include "AppUpdateServiceTest.moc"

@@ -1,8 +1,8 @@
-#include "AppUpdateState.h"
+#include "appupdate/AppUpdateState.h"
 
-#include "AppUpdateCheck.h"
-#include "AppUpdateFakeSource.h"
-#include "TaskOutcome.h"
+#include "appupdate/AppUpdateCheck.h"
+#include "support/AppUpdateFakeSource.h"
+#include "support/TaskOutcome.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "EmbeddedProgram.h"
+#include "appupdate/EmbeddedProgram.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -11,7 +11,6 @@
 #include <cerrno>
 
 using namespace quorvane;
-using namespace quorvane::host;
 
 namespace {
 

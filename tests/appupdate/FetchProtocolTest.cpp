@@ -1,4 +1,4 @@
-#include "FetchProtocol.h"
+#include "appupdate/fetch/FetchProtocol.h"
 
 #include <QtTest>
 

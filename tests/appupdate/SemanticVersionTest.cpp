@@ -1,8 +1,8 @@
-#include "SemanticVersion.h"
+#include "appupdate/SemanticVersion.h"
 
 #include <QTest>
 
-using namespace quorvane::host;
+using namespace quorvane;
 
 class SemanticVersionTest : public QObject {
     Q_OBJECT

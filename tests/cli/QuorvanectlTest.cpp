@@ -1,5 +1,5 @@
-#include "FirmwareImageWriter.h"
-#include "SimulatorProcess.h"
+#include "firmware/FirmwareImageWriter.h"
+#include "support/SimulatorProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,6 +286,11 @@ private Q_SLOTS:
              "quorvanectl: " + missing.toUtf8() + ": cannot read the file"},
             {{QStringLiteral("firmware"), QStringLiteral("update"), image},
              "quorvanectl: " + image.toUtf8() + " is not a firmware image"},
+            {{QStringLiteral("firmware"), QStringLiteral("update"), missing},
+             "quorvanectl: " + missing.toUtf8() + ": cannot read the file"},
+            // A file without end is refused at the firmware reader's limit, not read whole.
+            {{QStringLiteral("firmware"), QStringLiteral("update"), QStringLiteral("/dev/zero")},
+             "quorvanectl: /dev/zero: the file is larger than 16 MiB, too large for a firmware image"},
         };
         for (const auto& [arguments, message] : rows) {
             const auto run = ctlOn(*simulator, arguments);

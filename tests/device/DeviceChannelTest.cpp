@@ -1,7 +1,7 @@
-#include "DeviceChannel.h"
-#include "Error.h"
-#include "ScriptedTransport.h"
-#include "TaskOutcome.h"
+#include "device/DeviceChannel.h"
+#include "device/Error.h"
+#include "support/ScriptedTransport.h"
+#include "support/TaskOutcome.h"
 
 #include <QTest>
 

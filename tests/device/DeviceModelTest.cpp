@@ -1,5 +1,5 @@
-#include "DeviceModel.h"
-#include "Error.h"
+#include "device/DeviceModel.h"
+#include "device/Error.h"
 
 #include <QTest>
 
@@ -40,6 +40,88 @@ private Q_SLOTS:
         for (const auto field : allConfigFields()) {
             QCOMPARE(sameField(base, changed, field), field != ConfigField::ColorMax);
         }
+    }
+
+    void valueRanges_data() {
+        QTest::addColumn<ConfigField>("field");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("threshold") << ConfigField::ThreshRed << 30.0 << 130.0;
+        QTest::newRow("brightness") << ConfigField::Brightness << 0.0 << 20.0;
+        QTest::newRow("averaging") << ConfigField::Averaging << 1.0 << 32.0;
+        QTest::newRow("smoothing") << ConfigField::Smoothing << 0.05 << 0.9;
+    }
+
+    // The bounds come from the indicator's limits, not from the defaults.
+    void valueRanges() {
+        QFETCH(ConfigField, field);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        DeviceLimits limits;
+        limits.brightnessMax = 20;
+        limits.averagingMax = 32;
+        limits.smoothingMin = 0.05;
+        limits.smoothingMax = 0.9;
+        const auto range = valueRange(field, limits);
+        QVERIFY(range);
+        QCOMPARE(*range, (ValueRange{low, high}));
+        QVERIFY(range->contains(low) && range->contains(high));
+        QVERIFY(!range->contains(high + 0.5) && !range->contains(qQNaN()));
+        QVERIFY(numericValue(DeviceConfig{}, field));
+    }
+
+    void coloursHaveNoRange() {
+        for (const auto field : allConfigFields()) {
+            QCOMPARE(valueRange(field, defaultLimits()).has_value(), !isColorField(field));
+            QCOMPARE(numericValue(DeviceConfig{}, field).has_value(), !isColorField(field));
+        }
+    }
+
+    void thresholdsInOrder_data() {
+        QTest::addColumn<double>("orange");
+        QTest::addColumn<double>("red");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<bool>("ordered");
+        QTest::newRow("ascending") << 60.0 << 70.0 << 80.0 << true;
+        QTest::newRow("orange equals red") << 70.0 << 70.0 << 80.0 << false;
+        QTest::newRow("red above max") << 60.0 << 85.0 << 80.0 << false;
+        QTest::newRow("not a number") << qQNaN() << 70.0 << 80.0 << false;
+    }
+
+    void thresholdsInOrder() {
+        QFETCH(double, orange);
+        QFETCH(double, red);
+        QFETCH(double, max);
+        QFETCH(bool, ordered);
+        QCOMPARE(quorvane::thresholdsInOrder(bandsAt(orange, red, max)), ordered);
+    }
+
+    // Where a threshold may move: a gap from its neighbours, inside the threshold range, never
+    // an empty range even when the neighbours leave no room.
+    void thresholdRoom_data() {
+        QTest::addColumn<ConfigField>("field");
+        QTest::addColumn<double>("orange");
+        QTest::addColumn<double>("red");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("orange") << ConfigField::ThreshOrange << 60.0 << 70.0 << 80.0 << 30.0 << 69.0;
+        QTest::newRow("red") << ConfigField::ThreshRed << 60.0 << 70.0 << 80.0 << 61.0 << 79.0;
+        QTest::newRow("max") << ConfigField::ThreshMax << 60.0 << 70.0 << 80.0 << 71.0 << 130.0;
+        QTest::newRow("red squeezed") << ConfigField::ThreshRed << 70.0 << 70.5 << 71.0 << 71.0 << 71.0;
+        QTest::newRow("orange below the range")
+            << ConfigField::ThreshOrange << 20.0 << 30.5 << 80.0 << 30.0 << 30.0;
+    }
+
+    void thresholdRoom() {
+        QFETCH(ConfigField, field);
+        QFETCH(double, orange);
+        QFETCH(double, red);
+        QFETCH(double, max);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QCOMPARE(quorvane::thresholdRoom(field, bandsAt(orange, red, max), defaultLimits(), 1),
+                 (ValueRange{low, high}));
     }
 
     void normalizeColor_data() {

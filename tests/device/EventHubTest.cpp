@@ -1,4 +1,4 @@
-#include "EventHub.h"
+#include "device/EventHub.h"
 
 #include <QStringList>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "NumberForm.h"
+#include "device/NumberForm.h"
 
 #include <QTest>
 

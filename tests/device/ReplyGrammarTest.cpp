@@ -1,5 +1,5 @@
-#include "ReplyGrammar.h"
-#include "Error.h"
+#include "device/ReplyGrammar.h"
+#include "device/Error.h"
 
 #include <QTest>
 

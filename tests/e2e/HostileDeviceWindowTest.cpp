@@ -2,13 +2,13 @@
 // turns hostile in answer to "save": it floods the line with text without a line end, ill-formed
 // UTF-8 or NUL bytes, or never stops talking. The window's memory stays bounded, the command gets a
 // clear error, the link comes back in step, and the event loop keeps running throughout.
-#include "DesktopWindow.h"
-#include "DeviceStore.h"
-#include "SimulatorProcess.h"
-#include "Style.h"
-#include "TalkativeDevice.h"
-#include "TaskOutcome.h"
-#include "WindowSession.h"
+#include "app/DesktopWindow.h"
+#include "app/WindowSession.h"
+#include "store/DeviceStore.h"
+#include "support/SimulatorProcess.h"
+#include "support/TalkativeDevice.h"
+#include "support/TaskOutcome.h"
+#include "views/style/Style.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,7 +61,7 @@ struct ConnectedWindow {
     std::unique_ptr<TalkativeDevice> device;
     QTemporaryDir folder;
     std::unique_ptr<QSettings> geometry;
-    std::unique_ptr<host::WindowSession> session;
+    std::unique_ptr<app::WindowSession> session;
     QTimer ticker;
     int ticks = 0;
     qint64 peakResident = 0;
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void init() {
         auto& at = window_.emplace();
         // Newer than the bundled image, so no update starts.
-        at.simulator.presetSetting(QStringLiteral("quorvane.mock.firmware"),
+        at.simulator.presetSetting(QStringLiteral("quorvane.simulated.firmware"),
                                    QStringLiteral(R"({"running":{"version":"9.0.0","securityVersion":1,)"
                                                   R"("imageSize":193060},"state":"confirmed"})"));
         at.simulator.start();
@@ -104,9 +104,9 @@ private Q_SLOTS:
 
         at.geometry = std::make_unique<QSettings>(at.folder.filePath(QStringLiteral("geometry.ini")),
                                                   QSettings::IniFormat);
-        at.session = std::make_unique<host::WindowSession>(
-            *at.geometry, host::desktopWindowParts(host::CommandLine{}, nullptr));
-        host::addPanels(at.session->window());
+        at.session = std::make_unique<app::WindowSession>(
+            *at.geometry, app::desktopWindowParts(app::CommandLine{}, nullptr));
+        app::addCards(at.session->window());
         at.session->window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&at.session->window()));
         at.ticker.setInterval(10);

@@ -1,8 +1,8 @@
-#include "DeviceChannel.h"
-#include "NativeSerialTransport.h"
-#include "SerialBridge.h"
-#include "SimulatorProcess.h"
-#include "TaskOutcome.h"
+#include "device/DeviceChannel.h"
+#include "serial/NativeSerialTransport.h"
+#include "serial/SerialBridge.h"
+#include "support/SimulatorProcess.h"
+#include "support/TaskOutcome.h"
 
 #include <QFile>
 #include <QProcess>

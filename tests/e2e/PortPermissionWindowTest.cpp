@@ -1,14 +1,14 @@
 // The program's own window over the serial bridge, offered a pseudo-terminal that this user may not
 // open: Connect shows the opening error and, under it, the way to fix it. Saves a picture of each
 // theme and language into the build folder (permission-banner-<theme>-<language>.png) for a look.
-#include "Banner.h"
-#include "DesktopWindow.h"
-#include "OrdinaryUserAccess.h"
-#include "PseudoTerminal.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "ThemePalette.h"
-#include "WindowSession.h"
+#include "app/DesktopWindow.h"
+#include "app/WindowSession.h"
+#include "support/OrdinaryUserAccess.h"
+#include "support/PseudoTerminal.h"
+#include "support/TaskOutcome.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
+#include "views/window/Banner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,7 +93,7 @@ private Q_SLOTS:
         const testing::OrdinaryUserAccess ordinaryUser;
         QTemporaryDir folder;
         QSettings geometry(folder.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat);
-        host::WindowSession session(geometry, host::desktopWindowParts({.extraPorts = {path}}, nullptr));
+        app::WindowSession session(geometry, app::desktopWindowParts({.extraPorts = {path}}, nullptr));
         auto& window = session.window();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

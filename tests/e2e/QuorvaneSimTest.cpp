@@ -1,6 +1,6 @@
-#include "SimulatorProcess.h"
-#include "TerminalClient.h"
-#include "TestFirmwareImage.h"
+#include "support/SimulatorProcess.h"
+#include "support/TerminalClient.h"
+#include "support/TestFirmwareImage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "BundledFirmware.h"
-#include "FirmwareImage.h"
-#include "SimulatorProcess.h"
-#include "TaskOutcome.h"
-#include "TerminalClient.h"
+#include "firmware/BundledFirmware.h"
+#include "firmware/FirmwareImage.h"
+#include "support/SimulatorProcess.h"
+#include "support/TaskOutcome.h"
+#include "support/TerminalClient.h"
 
 #include <QTest>
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
     }
 
     void failingUploadSwitchStopsPastAThird() {
-        simulator_->presetSetting(QStringLiteral("quorvane.mock.failUpload"), QStringLiteral("1"));
+        simulator_->presetSetting(QStringLiteral("quorvane.simulated.failUpload"), QStringLiteral("1"));
         simulator_->start();
         QTRY_VERIFY_WITH_TIMEOUT(simulator_->isServing(), patience);
         auto client = connectClient();

@@ -1,8 +1,8 @@
-#include "DeviceStore.h"
-#include "NativeSerialTransport.h"
-#include "SerialBridge.h"
-#include "SimulatorProcess.h"
-#include "TaskOutcome.h"
+#include "serial/NativeSerialTransport.h"
+#include "serial/SerialBridge.h"
+#include "store/DeviceStore.h"
+#include "support/SimulatorProcess.h"
+#include "support/TaskOutcome.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -44,7 +44,7 @@ private Q_SLOTS:
         QCOMPARE(image.version, QStringLiteral("1.0.1"));
         QCOMPARE(chunkFirmware(image.payload, 1024).size(), 189);
 
-        QList<UpdateProgress> progress;
+        QList<FirmwareUpdateProgress> progress;
         QList<ConnectionState> states;
         QObject::connect(store.get(), &DeviceStore::changed, store.get(), [&] {
             if (store->update() && (progress.isEmpty() || progress.last() != *store->update())) {

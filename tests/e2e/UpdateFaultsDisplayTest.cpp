@@ -6,17 +6,17 @@
 // start. Each cut runs with and without a screen reader (AT-SPI) reading the window: with
 // QUORVANE_SCREEN_READER=1 in the environment the test runs the cuts with one, otherwise the cuts
 // and the faulty replies without (ctest runs both, side by side).
-#include "Banner.h"
-#include "DesktopTransport.h"
-#include "DesktopWindow.h"
-#include "DeviceStore.h"
-#include "FirmwareImage.h"
-#include "PrivateSessionBus.h"
-#include "SimulatorProcess.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "UpdateOverlay.h"
-#include "WindowSession.h"
+#include "app/DesktopWindow.h"
+#include "app/WindowSession.h"
+#include "firmware/FirmwareImage.h"
+#include "serial/DesktopTransport.h"
+#include "store/DeviceStore.h"
+#include "support/PrivateSessionBus.h"
+#include "support/SimulatorProcess.h"
+#include "support/TaskOutcome.h"
+#include "views/firmware/FirmwareUpdateOverlay.h"
+#include "views/style/Style.h"
+#include "views/window/Banner.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -184,7 +184,7 @@ struct OverlayRecord {
     QStringList phases;
     QStringList pleas;
 
-    void look(const UpdateOverlay& overlay) {
+    void look(const FirmwareUpdateOverlay& overlay) {
         if (!overlay.isVisible()) {
             return;
         }
@@ -228,9 +228,10 @@ class UpdateFaultsTest : public QObject {
     // image, a backup behind one on trial, a staged image behind a pending install.
     QString bootProblem() const {
         QSettings stored(simulator_->settingsPath(), QSettings::IniFormat);
-        const auto record = QJsonDocument::fromJson(
-                                stored.value(QStringLiteral("quorvane.mock.firmware")).toString().toUtf8())
-                                .object();
+        const auto record =
+            QJsonDocument::fromJson(
+                stored.value(QStringLiteral("quorvane.simulated.firmware")).toString().toUtf8())
+                .object();
         const auto present = [&](const QString& slot) {
             const auto image = record.value(slot).toObject();
             return !image.value(QStringLiteral("version")).toString().isEmpty() &&
@@ -272,9 +273,8 @@ class UpdateFaultsTest : public QObject {
         timing.reconnectDeadline = 6000ms;
         // A chunk left unanswered fails sooner than the usual 8 s, still far above any reply here.
         timing.channel.firmwareData = 3000ms;
-        auto parts = host::desktopWindowParts(host::CommandLine{}, nullptr);
-        parts.store =
-            std::make_unique<DeviceStore>(host::createDesktopTransport(host::TransportChoice{}), timing);
+        auto parts = app::desktopWindowParts(app::CommandLine{}, nullptr);
+        parts.store = std::make_unique<DeviceStore>(createDesktopTransport(TransportChoice{}), timing);
         return parts;
     }
 
@@ -364,14 +364,14 @@ private Q_SLOTS:
         }
         banner.replace(QStringLiteral("{link}"), simulator_->linkPath());
         QSettings geometry(folder_.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat);
-        host::WindowSession session(geometry, windowParts());
+        app::WindowSession session(geometry, windowParts());
         auto& window = session.window();
-        host::addPanels(window);
+        app::addCards(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const LoopWatch loop;
         auto& store = window.store();
-        auto* overlay = window.findChild<UpdateOverlay*>();
+        auto* overlay = window.findChild<FirmwareUpdateOverlay*>();
         QVERIFY(overlay);
         OverlayRecord said;
         connect(&store, &DeviceStore::changed, this, [&] { said.look(*overlay); });

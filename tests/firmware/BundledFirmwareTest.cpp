@@ -1,5 +1,5 @@
-#include "BundledFirmware.h"
-#include "FirmwareImageWriter.h"
+#include "firmware/BundledFirmware.h"
+#include "firmware/FirmwareImageWriter.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>

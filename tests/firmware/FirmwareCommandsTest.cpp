@@ -1,9 +1,9 @@
-#include "FirmwareCommands.h"
-#include "DeviceChannel.h"
-#include "Error.h"
-#include "FirmwareImageWriter.h"
-#include "ScriptedTransport.h"
-#include "TaskOutcome.h"
+#include "firmware/FirmwareCommands.h"
+#include "device/DeviceChannel.h"
+#include "device/Error.h"
+#include "firmware/FirmwareImageWriter.h"
+#include "support/ScriptedTransport.h"
+#include "support/TaskOutcome.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "FirmwareImage.h"
-#include "Error.h"
-#include "FirmwareImageWriter.h"
+#include "firmware/FirmwareImage.h"
+#include "device/Error.h"
+#include "firmware/FirmwareImageWriter.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -108,6 +108,20 @@ private Q_SLOTS:
         QCOMPARE(image.headerBase64.size(), 344);
         QVERIFY(image.headerBase64.endsWith(QStringLiteral("==")));
         QVERIFY(!image.headerBase64.contains(QLatin1Char('\n')));
+    }
+
+    // What an indicator reads of the header "fw begin" carries: the header alone, nothing checked
+    // beyond its length and its name.
+    void headerFieldsOfTheHeaderAlone() {
+        const auto file = validImage(QByteArray(300, 'p'), QStringLiteral("1.2.3"));
+        const auto fields = readFirmwareHeaderFields(file.first(256));
+        QVERIFY(fields);
+        QCOMPARE(*fields, (FirmwareHeaderFields{QStringLiteral("1.2.3"), 1, 300}));
+        // Another flash layout is the image's own check, not the header's.
+        QVERIFY(readFirmwareHeaderFields(patched(file, 16, quint32(0)).first(256)));
+        QVERIFY(!readFirmwareHeaderFields(file));
+        QVERIFY(!readFirmwareHeaderFields(file.first(255)));
+        QVERIFY(!readFirmwareHeaderFields(QByteArray(256, 'Q')));
     }
 
     void buildTimeIsUnsigned() {

@@ -1,4 +1,4 @@
-#include "FirmwareStatus.h"
+#include "firmware/FirmwareStatus.h"
 
 #include <QTest>
 

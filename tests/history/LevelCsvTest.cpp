@@ -1,4 +1,4 @@
-#include "LevelCsv.h"
+#include "history/LevelCsv.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "LevelHistory.h"
+#include "history/LevelHistory.h"
 
 #include <QTest>
 

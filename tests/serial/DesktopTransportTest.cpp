@@ -1,6 +1,6 @@
-#include "DesktopTransport.h"
-#include "SimulatedDevice.h"
-#include "TaskOutcome.h"
+#include "serial/DesktopTransport.h"
+#include "simulator/SimulatedDevice.h"
+#include "support/TaskOutcome.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,7 +21,7 @@ private Q_SLOTS:
     }
 
     void mockGivesTheSimulatedIndicator() {
-        const auto transport = host::createDesktopTransport({.mock = true});
+        const auto transport = createDesktopTransport({.simulated = true});
         QVERIFY(dynamic_cast<SimulatedDevice*>(transport.get()));
         const auto ports = outcomeOf(transport->listPorts());
         QTRY_VERIFY(ports->done);
@@ -29,8 +29,7 @@ private Q_SLOTS:
     }
 
     void otherwiseTheSerialPortsWithTheOfferedPathsFirst() {
-        const auto transport =
-            host::createDesktopTransport({.extraPorts = {QStringLiteral("/tmp/some-path")}});
+        const auto transport = createDesktopTransport({.extraPorts = {QStringLiteral("/tmp/some-path")}});
         QVERIFY(!dynamic_cast<SimulatedDevice*>(transport.get()));
         QCOMPARE(transport->kind(), TransportKind::Native);
         const auto ports = outcomeOf(transport->listPorts());

@@ -1,7 +1,7 @@
-#include "NativeSerialTransport.h"
+#include "serial/NativeSerialTransport.h"
 
-#include "Error.h"
-#include "TaskOutcome.h"
+#include "device/Error.h"
+#include "support/TaskOutcome.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "OutputDrain.h"
+#include "serial/OutputDrain.h"
 
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "PortListJson.h"
+#include "serial/PortListJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +24,7 @@ private Q_SLOTS:
              .likelyQuorvane = true},
             {.path = QStringLiteral("/dev/ttyS0"), .label = QStringLiteral("/dev/ttyS0")},
         };
-        const auto json = host::portListJson(ports);
+        const auto json = portListJson(ports);
 
         QJsonParseError error{};
         const auto document = QJsonDocument::fromJson(json, &error);
@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(order, oneObject + oneObject);
     }
 
-    void noPortsIsAnEmptyArray() { QCOMPARE(host::portListJson({}), QByteArray("[]")); }
+    void noPortsIsAnEmptyArray() { QCOMPARE(portListJson({}), QByteArray("[]")); }
 };
 
 QTEST_GUILESS_MAIN(PortListJsonTest)

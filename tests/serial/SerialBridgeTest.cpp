@@ -1,9 +1,9 @@
-#include "SerialBridge.h"
-#include "SerialPortWorker.h"
+#include "serial/SerialBridge.h"
+#include "serial/SerialPortWorker.h"
 
-#include "OrdinaryUserAccess.h"
-#include "PseudoTerminal.h"
-#include "TaskOutcome.h"
+#include "support/OrdinaryUserAccess.h"
+#include "support/PseudoTerminal.h"
+#include "support/TaskOutcome.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "SerialState.h"
+#include "serial/SerialState.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 // A device that never stops talking, on a real pseudo-terminal through the bridge, the native
 // transport and the command channel.
-#include "TalkativeDevice.h"
-#include "DeviceChannel.h"
-#include "FirmwareCommands.h"
-#include "NativeSerialTransport.h"
-#include "PortReader.h"
-#include "SerialBridge.h"
-#include "TaskOutcome.h"
+#include "support/TalkativeDevice.h"
+#include "device/DeviceChannel.h"
+#include "firmware/FirmwareCommands.h"
+#include "serial/NativeSerialTransport.h"
+#include "serial/PortReader.h"
+#include "serial/SerialBridge.h"
+#include "support/TaskOutcome.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Utf8StreamDecoder.h"
+#include "serial/Utf8StreamDecoder.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "SettingsBackups.h"
-#include "SettingsFile.h"
+#include "settings/SettingsBackups.h"
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

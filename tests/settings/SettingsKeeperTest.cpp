@@ -1,8 +1,8 @@
-#include "SettingsKeeper.h"
+#include "settings/SettingsKeeper.h"
 
-#include "DeviceStore.h"
-#include "ScriptedIndicator.h"
-#include "TaskOutcome.h"
+#include "store/DeviceStore.h"
+#include "support/ScriptedIndicator.h"
+#include "support/TaskOutcome.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "SimulatedDevice.h"
-#include "Error.h"
-#include "TransportFactory.h"
+#include "simulator/SimulatedDevice.h"
+#include "device/Error.h"
+#include "simulator/TransportFactory.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -43,10 +43,10 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
     }
 
-    void behavesLikeANativeTransportWithTwoPorts() {
+    void isASimulatedTransportThatListsTwoPorts() {
         QTemporaryDir dir;
         SimulatedDevice device(storeIn(dir));
-        QCOMPARE(device.kind(), TransportKind::Native);
+        QCOMPARE(device.kind(), TransportKind::Simulated);
         QVERIFY(device.canEnumerate());
         const auto ports = QCoro::waitFor(device.listPorts());
         QCOMPARE(ports,
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void installRebootIsReportedAsALostLink() {
         QTemporaryDir dir;
         auto store = storeIn(dir);
-        store->setValue(QStringLiteral("quorvane.mock.firmware"), QStringLiteral("{\"pending\":true}"));
+        store->setValue(QStringLiteral("quorvane.simulated.firmware"), QStringLiteral("{\"pending\":true}"));
         SimulatedDevice device(std::move(store),
                                SimulatedTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(50)});
         QString received;
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(received.endsWith(QStringLiteral("saved\r\n> ")), 10000);
         const QSettings usual(QStringLiteral("Brindlex"), QStringLiteral("Quorvane Configurator"));
         QVERIFY2(usual.fileName().startsWith(configHome_.path()), qPrintable(usual.fileName()));
-        QVERIFY(usual.value(QStringLiteral("quorvane.mock.config"))
+        QVERIFY(usual.value(QStringLiteral("quorvane.simulated.config"))
                     .toString()
                     .contains(QStringLiteral("\"brightness\":21")));
     }

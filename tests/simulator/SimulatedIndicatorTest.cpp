@@ -1,6 +1,6 @@
-#include "SimulatedIndicator.h"
+#include "simulator/SimulatedIndicator.h"
 
-#include "TestFirmwareImage.h"
+#include "support/TestFirmwareImage.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -472,7 +472,7 @@ private Q_SLOTS:
         blocker.close();
         QSettings unwritable(dir.filePath(QStringLiteral("blocker/store.ini")), QSettings::IniFormat);
         if (!storedBefore.isEmpty()) {
-            unwritable.setValue(QStringLiteral("quorvane.mock.config"), storedBefore);
+            unwritable.setValue(QStringLiteral("quorvane.simulated.config"), storedBefore);
         }
         Line line(unwritable);
         line.indicator.open(std::nullopt);
@@ -489,8 +489,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("lines");
-        const auto config = QStringLiteral("quorvane.mock.config");
-        const auto firmware = QStringLiteral("quorvane.mock.firmware");
+        const auto config = QStringLiteral("quorvane.simulated.config");
+        const auto firmware = QStringLiteral("quorvane.simulated.firmware");
 
         auto brighter = defaultConfig;
         brighter[2] = QStringLiteral("brightness: 20 (0..31)");
@@ -808,7 +808,7 @@ private Q_SLOTS:
 
     void failingUploadStopsAfterAThird() {
         TempStore store;
-        store.settings.setValue(QStringLiteral("quorvane.mock.failUpload"), QStringLiteral("1"));
+        store.settings.setValue(QStringLiteral("quorvane.simulated.failUpload"), QStringLiteral("1"));
         Line line(store.settings);
         line.indicator.open(std::nullopt);
         const auto data = image.dataCommands();
@@ -839,7 +839,7 @@ private Q_SLOTS:
 
     void anUnplugCallsOffTheInstallRestart() {
         TempStore store;
-        store.settings.setValue(QStringLiteral("quorvane.mock.firmware"),
+        store.settings.setValue(QStringLiteral("quorvane.simulated.firmware"),
                                 QStringLiteral("{\"pending\":true}"));
         Line line(store.settings,
                   SimulatedTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(300)});
@@ -863,7 +863,7 @@ private Q_SLOTS:
 
     void installDelayClosesALinkReopenedWithinIt() {
         TempStore store;
-        store.settings.setValue(QStringLiteral("quorvane.mock.firmware"),
+        store.settings.setValue(QStringLiteral("quorvane.simulated.firmware"),
                                 QStringLiteral("{\"pending\":true}"));
         Line line(store.settings,
                   SimulatedTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(300)});

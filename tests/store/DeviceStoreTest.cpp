@@ -1,6 +1,6 @@
-#include "DeviceStore.h"
-#include "ScriptedIndicator.h"
-#include "TaskOutcome.h"
+#include "store/DeviceStore.h"
+#include "support/ScriptedIndicator.h"
+#include "support/TaskOutcome.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -47,7 +47,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rig.store->ports(), QList<PortInfo>{port(portPath, true)}, patience);
         QCOMPARE(rig.store->allPorts().size(), 2);
         QCOMPARE(rig.store->canEnumerate(), true);
-        QCOMPARE(rig.store->isMock(), false);
+        QCOMPARE(rig.store->isSimulated(), false);
         QCOMPARE(rig.store->transportKind(), TransportKind::Native);
         QCOMPARE(rig.store->webSerialMissing(), false);
     }
@@ -528,6 +528,41 @@ private Q_SLOTS:
         const int listings = rig.transport->listings;
         QTRY_VERIFY_WITH_TIMEOUT(rig.indicator->count(QStringLiteral("battery")) >= 10, patience);
         QCOMPARE(rig.transport->listings, listings);
+    }
+
+    // The store knows the simulated indicator by its transport's kind alone.
+    void simulatedByTheTransportsKind_data() {
+        QTest::addColumn<TransportKind>("kind");
+        QTest::addColumn<bool>("simulated");
+        QTest::newRow("native") << TransportKind::Native << false;
+        QTest::newRow("simulated") << TransportKind::Simulated << true;
+        QTest::newRow("web") << TransportKind::Web << false;
+    }
+
+    void simulatedByTheTransportsKind() {
+        QFETCH(TransportKind, kind);
+        QFETCH(bool, simulated);
+        auto owned = std::make_unique<ListingTransport>();
+        owned->setKind(kind);
+        DeviceStore store(std::move(owned), quickStoreTiming(), QStringLiteral("/nonexistent/none.qfw"));
+        QCOMPARE(store.isSimulated(), simulated);
+        QCOMPARE(store.transportKind(), kind);
+    }
+
+    // Without polling the store reads the level and the battery only when asked, however short
+    // the intervals.
+    void noPollingWhenTurnedOff() {
+        auto timing = quickStoreTiming();
+        timing.levelPoll = 5ms;
+        timing.batteryPoll = 5ms;
+        timing.polls = false;
+        ScriptedStore rig(QStringLiteral("/nonexistent/none.qfw"), timing);
+        QVERIFY(connectStore(*rig.store));
+        // Forty level periods at least, with the event loop running.
+        QTest::qWait(200);
+        QCOMPARE(rig.indicator->count(QStringLiteral("dba")), 0);
+        QCOMPARE(rig.indicator->count(QStringLiteral("battery")), 0);
+        QCOMPARE(rig.store->dba(), std::nullopt);
     }
 
     void transportThatCannotEnumerateIsNotListed() {

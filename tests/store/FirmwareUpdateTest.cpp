@@ -1,6 +1,7 @@
-#include "DeviceStore.h"
-#include "ScriptedIndicator.h"
-#include "TaskOutcome.h"
+#include "store/FirmwareUpdate.h"
+#include "store/DeviceStore.h"
+#include "support/ScriptedIndicator.h"
+#include "support/TaskOutcome.h"
 
 #include <QTest>
 #include <QTimer>
@@ -55,7 +56,7 @@ struct UpdateRig {
 
     ImageFile file;
     ScriptedStore rig;
-    QList<UpdateProgress> progress;
+    QList<FirmwareUpdateProgress> progress;
 };
 
 // Fails the n-th "fw data" (from 1) with `answer`.
@@ -84,7 +85,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
         auto& store = rig.store();
         QCOMPARE(store.updateFailure(), std::nullopt);
-        QCOMPARE(store.update(), std::optional(UpdateProgress{UpdatePhase::Done, 0, 0}));
+        QCOMPARE(store.update(), std::optional(FirmwareUpdateProgress{UpdatePhase::Done, 0, 0}));
         QCOMPARE(store.state(), ConnectionState::Connected);
         QCOMPARE(store.firmware()->running.version, QStringLiteral("1.0.1"));
         QCOMPARE(store.identity()->fw, QStringLiteral("1.0.1"));
@@ -104,14 +105,14 @@ private Q_SLOTS:
         const auto heard = rig.indicator().heardWithoutPolls();
         QCOMPARE(heard.mid(heard.indexOf(expected.first())), expected);
 
-        const QList<UpdateProgress> phases{{UpdatePhase::Uploading, 0, payloadBytes},
-                                           {UpdatePhase::Uploading, 1024, payloadBytes},
-                                           {UpdatePhase::Uploading, 2048, payloadBytes},
-                                           {UpdatePhase::Uploading, 2500, payloadBytes},
-                                           {UpdatePhase::Installing, payloadBytes, payloadBytes},
-                                           {UpdatePhase::Reconnecting, 0, 0},
-                                           {UpdatePhase::Confirming, 0, 0},
-                                           {UpdatePhase::Done, 0, 0}};
+        const QList<FirmwareUpdateProgress> phases{{UpdatePhase::Uploading, 0, payloadBytes},
+                                                   {UpdatePhase::Uploading, 1024, payloadBytes},
+                                                   {UpdatePhase::Uploading, 2048, payloadBytes},
+                                                   {UpdatePhase::Uploading, 2500, payloadBytes},
+                                                   {UpdatePhase::Installing, payloadBytes, payloadBytes},
+                                                   {UpdatePhase::Reconnecting, 0, 0},
+                                                   {UpdatePhase::Confirming, 0, 0},
+                                                   {UpdatePhase::Done, 0, 0}};
         // Coalesced notifications may merge neighbours; whatever is seen comes in this order.
         qsizetype next = 0;
         for (const auto& seen : std::as_const(rig.progress)) {
@@ -149,7 +150,7 @@ private Q_SLOTS:
             silent ? reason.arg(QStringLiteral("fw data %1 %2").arg(secondChunk.base64, secondChunk.crcHex))
                    : reason;
         QCOMPARE(store.updateFailure(),
-                 std::optional(UpdateFailure{QStringLiteral("1.0.1"), expectedReason}));
+                 std::optional(FirmwareUpdateFailure{QStringLiteral("1.0.1"), expectedReason}));
         QCOMPARE(store.update(), std::nullopt);
         QCOMPARE(store.state(), ConnectionState::Connected);
         QVERIFY(!store.expectingReboot());
@@ -180,8 +181,8 @@ private Q_SLOTS:
         rig.rig.transport->signalClosed(QStringLiteral("/dev/ttyACM0 disconnected: unplugged"));
         QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
         auto& store = rig.store();
-        QCOMPARE(store.updateFailure(),
-                 std::optional(UpdateFailure{QStringLiteral("1.0.1"), QStringLiteral("disconnected")}));
+        QCOMPARE(store.updateFailure(), std::optional(FirmwareUpdateFailure{QStringLiteral("1.0.1"),
+                                                                            QStringLiteral("disconnected")}));
         QCOMPARE(store.error(), std::optional(QStringLiteral("/dev/ttyACM0 disconnected: unplugged")));
         QCOMPARE(store.state(), ConnectionState::Disconnected);
         QCOMPARE(store.update(), std::nullopt);
@@ -201,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(rig.connect());
         QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), patience);
         auto& store = rig.store();
-        QCOMPARE(store.updateFailure(), std::optional(UpdateFailure{QStringLiteral("1.0.1"), noComeback}));
+        QCOMPARE(store.updateFailure(),
+                 std::optional(FirmwareUpdateFailure{QStringLiteral("1.0.1"), noComeback}));
         QCOMPARE(store.update(), std::nullopt);
         QCOMPARE(store.state(), ConnectionState::Disconnected);
         QVERIFY(!store.expectingReboot());
@@ -306,10 +308,10 @@ private Q_SLOTS:
         auto& store = rig.store();
         QCOMPARE(store.update(), std::nullopt);
         QCOMPARE(store.updateFailure(),
-                 std::optional(
-                     UpdateFailure{QStringLiteral("1.0.1"),
-                                   QStringLiteral("the device restarted with its previous firmware v0.0.9"),
-                                   QStringLiteral("0.0.9")}));
+                 std::optional(FirmwareUpdateFailure{
+                     QStringLiteral("1.0.1"),
+                     QStringLiteral("the device restarted with its previous firmware v0.0.9"),
+                     QStringLiteral("0.0.9")}));
         QCOMPARE(store.state(), ConnectionState::Connected);
         QCOMPARE(rig.indicator().count(QStringLiteral("fw confirm")), 0);
         QCOMPARE(store.updateDecision().kind, UpdateKind::Update);
@@ -482,6 +484,91 @@ private Q_SLOTS:
         QCOMPARE(store.update(), std::nullopt);
         QVERIFY(!store.busy());
         QVERIFY(!store.expectingReboot());
+    }
+
+    // The procedure on its own, as a command-line session drives it: every step reported in order,
+    // and the point of no return passed with "fw install".
+    void drivenDirectly() {
+        UpdateRig rig;
+        auto& store = rig.store();
+        store.setAutomaticUpdates(false);
+        QVERIFY(rig.connect());
+        FirmwareUpdate update(store, rig.file.image());
+        QList<FirmwareUpdateProgress> reported;
+        QList<bool> noReturn;
+        QObject::connect(&update, &FirmwareUpdate::progressed, &update,
+                         [&](const FirmwareUpdateProgress& progress) {
+                             reported.append(progress);
+                             noReturn.append(update.pastPointOfNoReturn());
+                         });
+        const auto outcome = outcomeOf(update.run());
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
+        QVERIFY2(outcome->value && !*outcome->value, outcome->describe());
+        const QList<FirmwareUpdateProgress> phases{{UpdatePhase::Uploading, 0, payloadBytes},
+                                                   {UpdatePhase::Uploading, 1024, payloadBytes},
+                                                   {UpdatePhase::Uploading, 2048, payloadBytes},
+                                                   {UpdatePhase::Uploading, 2500, payloadBytes},
+                                                   {UpdatePhase::Installing, payloadBytes, payloadBytes},
+                                                   {UpdatePhase::Reconnecting, 0, 0},
+                                                   {UpdatePhase::Confirming, 0, 0},
+                                                   {UpdatePhase::Done, 0, 0}};
+        QCOMPARE(reported, phases);
+        QCOMPARE(noReturn, (QList<bool>{false, false, false, false, true, true, true, true}));
+        QCOMPARE(update.progress(), phases.last());
+        QCOMPARE(store.update(), std::optional(phases.last()));
+        QCOMPARE(store.firmware()->running.version, QStringLiteral("1.0.1"));
+        QCOMPARE(rig.count(QStringLiteral("fw confirm")), 1);
+        QVERIFY(!store.busy());
+    }
+
+    // Past "fw install" nothing can be taken back: a cancel ends the waiting, but an indicator that
+    // is back at the next look is checked and confirmed all the same.
+    void cancelPastThePointOfNoReturnStillConfirms() {
+        UpdateRig rig;
+        auto& store = rig.store();
+        store.setAutomaticUpdates(false);
+        // Back before the store's first look after its pause.
+        rig.indicator().rebootDelay = 0ms;
+        QVERIFY(rig.connect());
+        FirmwareUpdate update(store, rig.file.image());
+        QObject::connect(&update, &FirmwareUpdate::progressed, &update,
+                         [&](const FirmwareUpdateProgress& progress) {
+                             if (progress.phase == UpdatePhase::Installing) {
+                                 update.cancel();
+                             }
+                         });
+        const auto outcome = outcomeOf(update.run());
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
+        QVERIFY2(outcome->value && !*outcome->value, outcome->describe());
+        QVERIFY(update.cancelled());
+        QCOMPARE(rig.count(QStringLiteral("fw abort")), 0);
+        QCOMPARE(rig.count(QStringLiteral("fw confirm")), 1);
+        QCOMPARE(store.firmware()->running.version, QStringLiteral("1.0.1"));
+        QCOMPARE(store.update(), std::optional(FirmwareUpdateProgress{UpdatePhase::Done, 0, 0}));
+    }
+
+    // The store goes while the update waits for the restart: the update ends at its next step,
+    // with nothing to report and nothing touched.
+    void storeDestroyedUnderADirectUpdate() {
+        UpdateRig rig;
+        rig.store().setAutomaticUpdates(false);
+        rig.indicator().comesBack = false;
+        QVERIFY(rig.connect());
+        FirmwareUpdate update(rig.store(), rig.file.image());
+        const auto outcome = outcomeOf(update.run());
+        QTRY_VERIFY_WITH_TIMEOUT(update.progress().phase == UpdatePhase::Reconnecting, patience);
+        rig.rig.store.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
+        QVERIFY2(outcome->value && !*outcome->value, outcome->describe());
+    }
+
+    void updateNeedsAConnection() {
+        UpdateRig rig;
+        FirmwareUpdate update(rig.store(), rig.file.image());
+        const auto outcome = outcomeOf(update.run());
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
+        QCOMPARE(outcome->value->value().reason, QStringLiteral("no device is connected"));
+        QCOMPARE(rig.count(QStringLiteral("fw ")), 0);
     }
 
     void failureReasonLosesItsFullStop_data() {

@@ -1,6 +1,6 @@
-#include "DeviceStore.h"
-#include "SimulatedDevice.h"
-#include "TaskOutcome.h"
+#include "simulator/SimulatedDevice.h"
+#include "store/DeviceStore.h"
+#include "support/TaskOutcome.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -55,7 +55,7 @@ private Q_SLOTS:
         {
             SimulatedRig rig(settingsFile);
             auto& store = *rig.store;
-            QVERIFY(store.isMock());
+            QVERIFY(store.isSimulated());
             QTRY_COMPARE_WITH_TIMEOUT(store.ports().size(), 1, patience);
             QCOMPARE(store.ports().first().path, QStringLiteral("MOCK0"));
 

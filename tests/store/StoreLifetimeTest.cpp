@@ -1,6 +1,6 @@
-#include "DeviceStore.h"
-#include "ScriptedIndicator.h"
-#include "TaskOutcome.h"
+#include "store/DeviceStore.h"
+#include "support/ScriptedIndicator.h"
+#include "support/TaskOutcome.h"
 
 #include <QTest>
 

@@ -3,8 +3,8 @@
 // An application-update source that the test steers: its check and each installation wait at a
 // gate until the test opens it, with or without a failure.
 
-#include "AppUpdateSource.h"
-#include "Error.h"
+#include "appupdate/AppUpdateSource.h"
+#include "device/Error.h"
 
 #include <QString>
 

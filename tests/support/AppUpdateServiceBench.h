@@ -5,7 +5,7 @@
 // and an installed program to replace, all in temporary folders. The programs are small shell
 // scripts that answer --version as the real one does.
 
-#include "UpdateService.h"
+#include "appupdate/AppUpdateService.h"
 
 #include <QDir>
 #include <QFile>
@@ -335,8 +335,8 @@ struct UpdateBench {
                                                            QFileDevice::ExeOther);
     }
 
-    host::UpdateSettings settings() const {
-        return host::UpdateSettings{
+    AppUpdateSettings settings() const {
+        return AppUpdateSettings{
             .feedUrl = server.url(QString::fromLatin1(feedPath)),
             .publicKeyBase64 = key.publicKeyBase64(),
             .extraAuthoritiesPem = server.certificate().toPem(),
@@ -350,7 +350,7 @@ struct UpdateBench {
         };
     }
 
-    host::RestartStep restartStep() const {
+    RestartStep restartStep() const {
         return [requests = restarts](const QString& program, const QStringList& arguments) {
             requests->append({program, arguments});
         };

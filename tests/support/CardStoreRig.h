@@ -2,9 +2,9 @@
 
 // A store over an indicator that the test plays, for the cards that read it: the level the
 // indicator reports can be set at any time.
-#include "MessageCatalogue.h"
 #include "ScriptedIndicator.h"
 #include "TaskOutcome.h"
+#include "views/i18n/MessageCatalogue.h"
 
 #include <QTest>
 
@@ -14,9 +14,9 @@ namespace quorvane::testing {
 
 inline constexpr int panelPatience = 10000; // ms
 
-class PanelStoreRig {
+class CardStoreRig {
 public:
-    PanelStoreRig() {
+    CardStoreRig() {
         scripted.indicator->override = [this](const QString& command) -> std::optional<Answer> {
             if (command == QStringLiteral("dba")) {
                 return Answer::say({levelLine});

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DeviceStore.h"
-#include "FirmwareImageWriter.h"
-#include "NumberForm.h"
 #include "ScriptedTransport.h"
+#include "device/NumberForm.h"
+#include "firmware/FirmwareImageWriter.h"
+#include "store/DeviceStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

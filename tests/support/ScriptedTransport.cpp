@@ -1,6 +1,6 @@
 #include "ScriptedTransport.h"
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "Transport.h"
+#include "device/Error.h"
+#include "device/Transport.h"
 
 #include <QHash>
 #include <QObject>

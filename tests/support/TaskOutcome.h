@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.h"
+#include "device/Error.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

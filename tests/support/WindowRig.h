@@ -3,9 +3,9 @@
 // A main window over a scripted indicator, with its preferences in a file of its own.
 #include "ScriptedIndicator.h"
 
-#include "MainWindow.h"
-#include "MessageCatalogue.h"
-#include "SimulatedDevice.h"
+#include "simulator/SimulatedDevice.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/window/MainWindow.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // qfw-pack: writes a .qfw firmware image from a payload and the header values.
 
-#include "Error.h"
-#include "FirmwareImage.h"
-#include "FirmwareImageWriter.h"
+#include "device/Error.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/FirmwareImageWriter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

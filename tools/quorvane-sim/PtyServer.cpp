@@ -1,7 +1,7 @@
 #include "PtyServer.h"
 
-#include "Error.h"
-#include "SimulatedIndicator.h"
+#include "device/Error.h"
+#include "simulator/SimulatedIndicator.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CommandMatch.h"
-#include "EventHub.h"
 #include "UnplugRule.h"
 #include "UnsolicitedLine.h"
+#include "device/EventHub.h"
 
 #include <QByteArray>
 #include <QObject>

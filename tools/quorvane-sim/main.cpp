@@ -1,6 +1,6 @@
-#include "Error.h"
 #include "PtyServer.h"
-#include "SimulatedIndicator.h"
+#include "device/Error.h"
+#include "simulator/SimulatedIndicator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "ColourField.h"
 
 #include "ColourWell.h"
-#include "Messages.h"
-#include "ViewHelpers.h"
+#include "views/i18n/Messages.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

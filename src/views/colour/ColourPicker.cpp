@@ -3,8 +3,8 @@
 #include "ColourPickerField.h"
 #include "ColourPickerHueSlider.h"
 #include "ColourPickerSwatch.h"
-#include "Messages.h"
-#include "ViewHelpers.h"
+#include "views/i18n/Messages.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QFocusEvent>

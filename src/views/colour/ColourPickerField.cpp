@@ -1,7 +1,7 @@
 #include "ColourPickerField.h"
 
 #include "HsvColour.h"
-#include "ViewHelpers.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>

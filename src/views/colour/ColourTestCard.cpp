@@ -1,10 +1,10 @@
-#include "ColourTestPanel.h"
+#include "ColourTestCard.h"
 
 #include "ColourPicker.h"
 #include "ColourPickerField.h"
-#include "DeviceStore.h"
-#include "Messages.h"
-#include "Style.h"
+#include "store/DeviceStore.h"
+#include "views/i18n/Messages.h"
+#include "views/style/Style.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,7 +13,7 @@
 
 namespace quorvane {
 
-ColourTestPanel::ColourTestPanel(DeviceStore& store, ColourTestTiming timing, QWidget* parent)
+ColourTestCard::ColourTestCard(DeviceStore& store, ColourTestTiming timing, QWidget* parent)
     : Card(message("colourTest"), parent)
     , store_(&store)
     , colour_(QStringLiteral("#FFFFFF"))
@@ -23,7 +23,7 @@ ColourTestPanel::ColourTestPanel(DeviceStore& store, ColourTestTiming timing, QW
     // A coarse timer may fire a little early, which would let two colours through too close.
     sendTimer_.setTimerType(Qt::PreciseTimer);
     sendTimer_.setInterval(timing.throttle);
-    connect(&sendTimer_, &QTimer::timeout, this, &ColourTestPanel::sendPending);
+    connect(&sendTimer_, &QTimer::timeout, this, &ColourTestCard::sendPending);
 
     // The picker's ring may overflow its field; the field itself lines up with the card's text.
     auto* layout = bodyLayout();
@@ -31,16 +31,16 @@ ColourTestPanel::ColourTestPanel(DeviceStore& store, ColourTestTiming timing, QW
     layout->setContentsMargins(margins.left() - ColourPickerField::ringOverflow, margins.top(),
                                margins.right(), margins.bottom());
     layout->addWidget(picker_, 0, Qt::AlignLeft);
-    connect(picker_, &ColourPicker::colourPicked, this, &ColourTestPanel::take);
+    connect(picker_, &ColourPicker::colourPicked, this, &ColourTestCard::take);
 }
 
-ColourTestPanel::~ColourTestPanel() {
+ColourTestCard::~ColourTestCard() {
     sendTimer_.stop();
     pending_.reset();
     watchPresses(false);
 }
 
-bool ColourTestPanel::eventFilter(QObject* watched, QEvent* event) {
+bool ColourTestCard::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watchingPresses_) {
         const auto* press = static_cast<QMouseEvent*>(event);
         // A press reaches the window first and then each widget up the parent chain; judge it by
@@ -52,14 +52,14 @@ bool ColourTestPanel::eventFilter(QObject* watched, QEvent* event) {
     return Card::eventFilter(watched, event);
 }
 
-void ColourTestPanel::changeEvent(QEvent* event) {
+void ColourTestCard::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         setTitle(message("colourTest"));
     }
     Card::changeEvent(event);
 }
 
-void ColourTestPanel::take(const QString& colour) {
+void ColourTestCard::take(const QString& colour) {
     colour_ = colour;
     picker_->setColour(colour);
     if (!store_ || store_->state() != ConnectionState::Connected) {
@@ -72,7 +72,7 @@ void ColourTestPanel::take(const QString& colour) {
     }
 }
 
-void ColourTestPanel::sendPending() {
+void ColourTestCard::sendPending() {
     if (!pending_ || !store_) {
         return;
     }
@@ -82,7 +82,7 @@ void ColourTestPanel::sendPending() {
     store_->holdColor(colour);
 }
 
-void ColourTestPanel::releaseLight() {
+void ColourTestCard::releaseLight() {
     sendTimer_.stop();
     pending_.reset();
     watchPresses(false);
@@ -91,7 +91,7 @@ void ColourTestPanel::releaseLight() {
     }
 }
 
-void ColourTestPanel::watchPresses(bool watch) {
+void ColourTestCard::watchPresses(bool watch) {
     if (watch == watchingPresses_) {
         return;
     }
@@ -103,7 +103,7 @@ void ColourTestPanel::watchPresses(bool watch) {
     }
 }
 
-bool ColourTestPanel::isInside(QObject* receiver, const QPointF& globalPosition) const {
+bool ColourTestCard::isInside(QObject* receiver, const QPointF& globalPosition) const {
     // The card's own widgets, and windows they opened (a context menu of the hexadecimal box).
     for (auto* widget = static_cast<QWidget*>(receiver); widget; widget = widget->parentWidget()) {
         if (widget == this) {

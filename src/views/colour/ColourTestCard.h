@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Card.h"
+#include "views/style/Card.h"
 
 #include <QPointer>
 #include <QString>
@@ -25,14 +25,14 @@ struct ColourTestTiming {
 // another window of the application) drops what is still to be sent and gives the light back to the
 // live level with `resumeLive`. The card watches the application's presses only from its first
 // queued colour up to that press.
-class ColourTestPanel : public Card {
+class ColourTestCard : public Card {
     Q_OBJECT
 
 public:
-    explicit ColourTestPanel(DeviceStore& store, ColourTestTiming timing = {}, QWidget* parent = nullptr);
-    ~ColourTestPanel() override;
-    ColourTestPanel(const ColourTestPanel&) = delete;
-    ColourTestPanel& operator=(const ColourTestPanel&) = delete;
+    explicit ColourTestCard(DeviceStore& store, ColourTestTiming timing = {}, QWidget* parent = nullptr);
+    ~ColourTestCard() override;
+    ColourTestCard(const ColourTestCard&) = delete;
+    ColourTestCard& operator=(const ColourTestCard&) = delete;
 
     // The picker's colour, "#RRGGBB"; white at first.
     const QString& colour() const { return colour_; }

@@ -1,7 +1,7 @@
 #include "ColourWell.h"
 
-#include "PressOnEnter.h"
-#include "ViewHelpers.h"
+#include "views/style/PressOnEnter.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QColorDialog>
 #include <QEvent>

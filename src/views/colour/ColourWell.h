@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlashBlinker.h"
+#include "views/level/FlashBlinker.h"
 
 #include <QColor>
 #include <QPointer>

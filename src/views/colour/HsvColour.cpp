@@ -1,6 +1,6 @@
 #include "HsvColour.h"
 
-#include "ViewHelpers.h"
+#include "views/style/ViewHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "FirmwarePanel.h"
+#include "FirmwareCard.h"
 
-#include "Button.h"
-#include "DeviceStore.h"
 #include "FirmwareTexts.h"
-#include "FocusReturn.h"
-#include "Messages.h"
-#include "Style.h"
-#include "ViewHelpers.h"
+#include "store/DeviceStore.h"
+#include "views/i18n/Messages.h"
+#include "views/style/Button.h"
+#include "views/style/FocusReturn.h"
+#include "views/style/Style.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -64,7 +64,7 @@ QWidget* actionRow(const QString& objectName, Button* button, QWidget* parent) {
 
 } // namespace
 
-FirmwarePanel::FirmwarePanel(DeviceStore& store, QWidget* parent)
+FirmwareCard::FirmwareCard(DeviceStore& store, QWidget* parent)
     : Card(message("firmware"), parent)
     , store_(&store)
     , connectNote_(paragraph(QStringLiteral("connectToSeeFirmware"), QStringLiteral("muted"), body()))
@@ -124,11 +124,11 @@ FirmwarePanel::FirmwarePanel(DeviceStore& store, QWidget* parent)
             store_->confirmFirmware();
         }
     });
-    connect(&store, &DeviceStore::changed, this, &FirmwarePanel::refresh);
+    connect(&store, &DeviceStore::changed, this, &FirmwareCard::refresh);
     refresh();
 }
 
-FirmwarePanel::Shown FirmwarePanel::shownNow() const {
+FirmwareCard::Shown FirmwareCard::shownNow() const {
     if (!store_) {
         return {.keepOutcomeRoom = keepOutcomeRoom_};
     }
@@ -136,7 +136,7 @@ FirmwarePanel::Shown FirmwarePanel::shownNow() const {
             store_->firmwareKnown(), store_->updateDecision(), store_->update(),        keepOutcomeRoom_};
 }
 
-void FirmwarePanel::refresh() {
+void FirmwareCard::refresh() {
     if (shown_ == shownNow()) {
         return;
     }
@@ -234,14 +234,14 @@ void FirmwarePanel::refresh() {
     shown_ = shownNow();
 }
 
-QWidget* FirmwarePanel::mainAction() const {
+QWidget* FirmwareCard::mainAction() const {
     if (retryRow_->isVisible()) {
         return retryButton_;
     }
     return keepRow_->isVisible() ? keepButton_ : nullptr;
 }
 
-void FirmwarePanel::changeEvent(QEvent* event) {
+void FirmwareCard::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         setTitle(message("firmware"));
         shown_.reset();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Card.h"
-#include "ConnectionState.h"
-#include "FirmwareStatus.h"
-#include "UpdateFailure.h"
-#include "UpdateProgress.h"
+#include "firmware/FirmwareStatus.h"
+#include "store/ConnectionState.h"
+#include "store/FirmwareUpdateFailure.h"
+#include "store/FirmwareUpdateProgress.h"
+#include "views/style/Card.h"
 
 #include <QPointer>
 
@@ -22,11 +22,11 @@ class DeviceStore;
 // the built-in image or the last failed update with a retry, the development-key note, and the trial
 // note with a button that keeps the running firmware. The buttons are disabled while the store is
 // busy. It keeps no state of its own: `refresh` sets every part from the store.
-class FirmwarePanel : public Card {
+class FirmwareCard : public Card {
     Q_OBJECT
 
 public:
-    explicit FirmwarePanel(DeviceStore& store, QWidget* parent = nullptr);
+    explicit FirmwareCard(DeviceStore& store, QWidget* parent = nullptr);
 
     void refresh();
     // "Retry update" while it shows, else "Keep this firmware" while it shows.
@@ -41,11 +41,11 @@ private:
     struct Shown {
         ConnectionState state = ConnectionState::Disconnected;
         std::optional<FirmwareStatus> firmware;
-        std::optional<UpdateFailure> failure;
+        std::optional<FirmwareUpdateFailure> failure;
         bool busy = false;
         bool firmwareKnown = false;
         UpdateDecision decision;
-        std::optional<UpdateProgress> update;
+        std::optional<FirmwareUpdateProgress> update;
         bool keepOutcomeRoom = false;
         friend bool operator==(const Shown&, const Shown&) = default;
     };

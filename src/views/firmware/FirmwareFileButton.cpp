@@ -1,12 +1,12 @@
 #include "FirmwareFileButton.h"
 
-#include "DeviceStore.h"
-#include "Error.h"
-#include "FirmwareFile.h"
-#include "FirmwareStatus.h"
 #include "FirmwareTexts.h"
-#include "Messages.h"
-#include "ViewHelpers.h"
+#include "device/Error.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/FirmwareStatus.h"
+#include "store/DeviceStore.h"
+#include "views/i18n/Messages.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QFileDialog>

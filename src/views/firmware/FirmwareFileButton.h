@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Button.h"
+#include "views/style/Button.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>

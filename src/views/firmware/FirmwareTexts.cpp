@@ -1,7 +1,7 @@
 #include "FirmwareTexts.h"
 
-#include "MessageCatalogue.h"
-#include "Messages.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/i18n/Messages.h"
 
 namespace quorvane {
 

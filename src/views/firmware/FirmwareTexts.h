@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FirmwareStatus.h"
-#include "UpdateProgress.h"
+#include "firmware/FirmwareStatus.h"
+#include "store/FirmwareUpdateProgress.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "UpdateOverlay.h"
+#include "FirmwareUpdateOverlay.h"
 
-#include "DeviceStore.h"
 #include "FirmwareTexts.h"
-#include "FocusReturn.h"
-#include "Messages.h"
-#include "Style.h"
-#include "UpdateOverlayAccessible.h"
-#include "ViewHelpers.h"
+#include "FirmwareUpdateOverlayAccessible.h"
+#include "store/DeviceStore.h"
+#include "views/i18n/Messages.h"
+#include "views/style/FocusReturn.h"
+#include "views/style/Style.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -73,7 +73,7 @@ QLabel* paragraph(const QString& objectName, QWidget* parent) {
 
 } // namespace
 
-int updateProgressPermille(const UpdateProgress& progress) {
+int updateProgressPermille(const FirmwareUpdateProgress& progress) {
     const auto span = spanOf(progress.phase);
     double share = 1;
     if (progress.phase == UpdatePhase::Uploading && progress.total > 0) {
@@ -83,7 +83,7 @@ int updateProgressPermille(const UpdateProgress& progress) {
     return static_cast<int>(std::lround((span.start + (span.end - span.start) * share) * barMaximum));
 }
 
-UpdateOverlay::UpdateOverlay(QWidget* parent)
+FirmwareUpdateOverlay::FirmwareUpdateOverlay(QWidget* parent)
     : QWidget(parent)
     , heading_(new QLabel(this))
     , phase_(paragraph(QStringLiteral("updatePhase"), this))
@@ -94,8 +94,8 @@ UpdateOverlay::UpdateOverlay(QWidget* parent)
     setStyleClass(this, QStringLiteral("overlay"));
     setFocusPolicy(Qt::StrongFocus);
     // The factory list is Qt's own; taking ours out first keeps it there once, however many overlays.
-    QAccessible::removeFactory(&UpdateOverlayAccessible::create);
-    QAccessible::installFactory(&UpdateOverlayAccessible::create);
+    QAccessible::removeFactory(&FirmwareUpdateOverlayAccessible::create);
+    QAccessible::installFactory(&FirmwareUpdateOverlayAccessible::create);
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("updateOverlayCard"));
@@ -155,17 +155,17 @@ UpdateOverlay::UpdateOverlay(QWidget* parent)
     showTexts();
 }
 
-UpdateOverlay::UpdateOverlay(DeviceStore& store, QWidget* parent)
-    : UpdateOverlay(parent) {
+FirmwareUpdateOverlay::FirmwareUpdateOverlay(DeviceStore& store, QWidget* parent)
+    : FirmwareUpdateOverlay(parent) {
     connect(&store, &DeviceStore::changed, this, [this, &store] { showFor(store); });
     showFor(store);
 }
 
-UpdateOverlay::~UpdateOverlay() {
+FirmwareUpdateOverlay::~FirmwareUpdateOverlay() {
     cover(false);
 }
 
-void UpdateOverlay::setCoveredContent(QWidget* content) {
+void FirmwareUpdateOverlay::setCoveredContent(QWidget* content) {
     const bool covering = isVisible();
     cover(false);
     content_ = content;
@@ -174,7 +174,7 @@ void UpdateOverlay::setCoveredContent(QWidget* content) {
     }
 }
 
-QWidget* UpdateOverlay::coveredContent() const {
+QWidget* FirmwareUpdateOverlay::coveredContent() const {
     // Content that holds the overlay would blur and disable the overlay too.
     const auto usable = [this](QWidget* content) { return content && !content->isAncestorOf(this); };
     if (usable(content_)) {
@@ -187,13 +187,14 @@ QWidget* UpdateOverlay::coveredContent() const {
     return nullptr;
 }
 
-void UpdateOverlay::setProgress(const UpdateProgress& progress, const std::optional<QString>& version) {
+void FirmwareUpdateOverlay::setProgress(const FirmwareUpdateProgress& progress,
+                                        const std::optional<QString>& version) {
     progress_ = progress;
     version_ = version;
     showTexts();
 }
 
-void UpdateOverlay::showFor(const DeviceStore& store) {
+void FirmwareUpdateOverlay::showFor(const DeviceStore& store) {
     const auto& update = store.update();
     if (!store.updateBlocking() || !update) {
         hide();
@@ -204,23 +205,23 @@ void UpdateOverlay::showFor(const DeviceStore& store) {
     show();
 }
 
-QString UpdateOverlay::heading() const {
+QString FirmwareUpdateOverlay::heading() const {
     return heading_->text();
 }
 
-QString UpdateOverlay::phaseText() const {
+QString FirmwareUpdateOverlay::phaseText() const {
     return phase_->text();
 }
 
-int UpdateOverlay::barValue() const {
+int FirmwareUpdateOverlay::barValue() const {
     return bar_->value();
 }
 
-bool UpdateOverlay::showsBlueProgress() const {
+bool FirmwareUpdateOverlay::showsBlueProgress() const {
     return !blueProgress_->isHidden();
 }
 
-bool UpdateOverlay::event(QEvent* event) {
+bool FirmwareUpdateOverlay::event(QEvent* event) {
     if (event->type() == QEvent::ParentAboutToChange && parentWidget()) {
         parentWidget()->removeEventFilter(this);
     } else if (event->type() == QEvent::ParentChange && parentWidget()) {
@@ -230,7 +231,7 @@ bool UpdateOverlay::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-bool UpdateOverlay::eventFilter(QObject* watched, QEvent* event) {
+bool FirmwareUpdateOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize) {
             setGeometry(parentWidget()->rect());
@@ -242,14 +243,14 @@ bool UpdateOverlay::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void UpdateOverlay::paintEvent(QPaintEvent*) {
+void FirmwareUpdateOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     auto veil = palette().color(QPalette::Window);
     veil.setAlphaF(static_cast<float>(veilOpacity));
     painter.fillRect(rect(), veil);
 }
 
-void UpdateOverlay::showEvent(QShowEvent* event) {
+void FirmwareUpdateOverlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
         // Noted before the content is disabled, which moves the keyboard on.
@@ -262,7 +263,7 @@ void UpdateOverlay::showEvent(QShowEvent* event) {
     }
 }
 
-void UpdateOverlay::hideEvent(QHideEvent* event) {
+void FirmwareUpdateOverlay::hideEvent(QHideEvent* event) {
     if (!event->spontaneous()) {
         const auto* focused = window()->focusWidget();
         const bool holdsFocus = focused && (focused == this || isAncestorOf(focused));
@@ -279,7 +280,7 @@ void UpdateOverlay::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
-void UpdateOverlay::changeEvent(QEvent* event) {
+void FirmwareUpdateOverlay::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         showTexts();
     } else if (event->type() == QEvent::PaletteChange) {
@@ -288,8 +289,8 @@ void UpdateOverlay::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void UpdateOverlay::showTexts() {
-    const auto progress = progress_.value_or(UpdateProgress{});
+void FirmwareUpdateOverlay::showTexts() {
+    const auto progress = progress_.value_or(FirmwareUpdateProgress{});
     const auto title = updatingFirmwareHeading(version_.value_or(QString()));
     heading_->setText(title);
     setAccessibleName(title);
@@ -301,7 +302,7 @@ void UpdateOverlay::showTexts() {
     blueProgress_->setVisible(progress.phase == UpdatePhase::Reconnecting);
 }
 
-void UpdateOverlay::cover(bool covering) {
+void FirmwareUpdateOverlay::cover(bool covering) {
     if (covering) {
         auto* content = coveredContent();
         if (!content || content == covered_) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateProgress.h"
+#include "store/FirmwareUpdateProgress.h"
 
 #include <QPointer>
 #include <QString>
@@ -19,7 +19,7 @@ class DeviceStore;
 // The whole bar's share reached by `progress`, in thousandths, rounded: 0 to 600 while uploading (in
 // proportion to the bytes accepted, 600 when there is nothing to count), 700 while installing, 950
 // while reconnecting, 1000 while confirming and when done.
-int updateProgressPermille(const UpdateProgress& progress);
+int updateProgressPermille(const FirmwareUpdateProgress& progress);
 
 // The layer over the whole window while a firmware update runs: the window's background at 88 %
 // over the blurred content, and a card with the heading, what the indicator is doing, one progress
@@ -30,7 +30,7 @@ int updateProgressPermille(const UpdateProgress& progress);
 // shows, the covered content is blurred and disabled, so neither the pointer nor the keyboard
 // reaches it: the content given to `setCoveredContent`, else the central widget when the parent is
 // a QMainWindow.
-class UpdateOverlay : public QWidget {
+class FirmwareUpdateOverlay : public QWidget {
     Q_OBJECT
 
 public:
@@ -38,12 +38,12 @@ public:
     static constexpr int cardMaximumWidth = 420;
 
     // Hidden until `setProgress` and `show`, or `showFor`.
-    explicit UpdateOverlay(QWidget* parent = nullptr);
+    explicit FirmwareUpdateOverlay(QWidget* parent = nullptr);
     // Follows `store` by itself: `showFor` at each of its changes.
-    explicit UpdateOverlay(DeviceStore& store, QWidget* parent = nullptr);
-    ~UpdateOverlay() override;
-    UpdateOverlay(const UpdateOverlay&) = delete;
-    UpdateOverlay& operator=(const UpdateOverlay&) = delete;
+    explicit FirmwareUpdateOverlay(DeviceStore& store, QWidget* parent = nullptr);
+    ~FirmwareUpdateOverlay() override;
+    FirmwareUpdateOverlay(const FirmwareUpdateOverlay&) = delete;
+    FirmwareUpdateOverlay& operator=(const FirmwareUpdateOverlay&) = delete;
 
     // The window's content under the veil, a sibling of the overlay; none (or content that holds the
     // overlay) leaves the main window's central widget, if any, to be covered.
@@ -51,11 +51,11 @@ public:
     QWidget* coveredContent() const;
 
     // `version` is the built-in image's version; none or empty gives the heading without one.
-    void setProgress(const UpdateProgress& progress, const std::optional<QString>& version);
+    void setProgress(const FirmwareUpdateProgress& progress, const std::optional<QString>& version);
     // Shown with the store's update while it blocks the window, else hidden.
     void showFor(const DeviceStore& store);
 
-    const std::optional<UpdateProgress>& progress() const { return progress_; }
+    const std::optional<FirmwareUpdateProgress>& progress() const { return progress_; }
     QString heading() const;
     QString phaseText() const;
     int barValue() const;
@@ -75,7 +75,7 @@ private:
     void showTexts();
     void cover(bool covering);
 
-    std::optional<UpdateProgress> progress_;
+    std::optional<FirmwareUpdateProgress> progress_;
     std::optional<QString> version_;
     QPointer<QWidget> content_;
     // What `cover` blurred and disabled, to be given back as it was.

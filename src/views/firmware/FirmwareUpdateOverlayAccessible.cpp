@@ -1,26 +1,26 @@
-#include "UpdateOverlayAccessible.h"
+#include "FirmwareUpdateOverlayAccessible.h"
 
-#include "UpdateOverlay.h"
+#include "FirmwareUpdateOverlay.h"
 
 #include <QLabel>
 
 namespace quorvane {
 
-UpdateOverlayAccessible::UpdateOverlayAccessible(UpdateOverlay* overlay)
+FirmwareUpdateOverlayAccessible::FirmwareUpdateOverlayAccessible(FirmwareUpdateOverlay* overlay)
     : QAccessibleWidget(overlay, QAccessible::AlertMessage) {
 }
 
-QAccessible::State UpdateOverlayAccessible::state() const {
+QAccessible::State FirmwareUpdateOverlayAccessible::state() const {
     auto state = QAccessibleWidget::state();
     state.modal = true;
     return state;
 }
 
 QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
-UpdateOverlayAccessible::relations(QAccessible::Relation match) const {
+FirmwareUpdateOverlayAccessible::relations(QAccessible::Relation match) const {
     auto found = QAccessibleWidget::relations(match);
     if (match & QAccessible::Labelled) {
-        const auto* overlay = static_cast<const UpdateOverlay*>(widget());
+        const auto* overlay = static_cast<const FirmwareUpdateOverlay*>(widget());
         if (auto* heading = QAccessible::queryAccessibleInterface(overlay->headingLabel())) {
             found.append({heading, QAccessible::Labelled});
         }
@@ -28,10 +28,10 @@ UpdateOverlayAccessible::relations(QAccessible::Relation match) const {
     return found;
 }
 
-QAccessibleInterface* UpdateOverlayAccessible::create(const QString& className, QObject* object) {
-    if (className == QLatin1String(UpdateOverlay::staticMetaObject.className()) && object &&
+QAccessibleInterface* FirmwareUpdateOverlayAccessible::create(const QString& className, QObject* object) {
+    if (className == QLatin1String(FirmwareUpdateOverlay::staticMetaObject.className()) && object &&
         object->isWidgetType()) {
-        return new UpdateOverlayAccessible(static_cast<UpdateOverlay*>(object));
+        return new FirmwareUpdateOverlayAccessible(static_cast<FirmwareUpdateOverlay*>(object));
     }
     return nullptr;
 }

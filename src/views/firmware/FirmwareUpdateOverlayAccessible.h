@@ -4,18 +4,18 @@
 
 namespace quorvane {
 
-class UpdateOverlay;
+class FirmwareUpdateOverlay;
 
 // What assistive tools learn about the update overlay: a modal alert, labelled by its heading.
-class UpdateOverlayAccessible : public QAccessibleWidget {
+class FirmwareUpdateOverlayAccessible : public QAccessibleWidget {
 public:
-    explicit UpdateOverlayAccessible(UpdateOverlay* overlay);
+    explicit FirmwareUpdateOverlayAccessible(FirmwareUpdateOverlay* overlay);
 
     QAccessible::State state() const override;
     QList<std::pair<QAccessibleInterface*, QAccessible::Relation>>
     relations(QAccessible::Relation match = QAccessible::AllRelations) const override;
 
-    // For QAccessible::installFactory: the interface of an UpdateOverlay, none for anything else.
+    // For QAccessible::installFactory: the interface of an FirmwareUpdateOverlay, none for anything else.
     static QAccessibleInterface* create(const QString& className, QObject* object);
 };
 

@@ -1,7 +1,7 @@
 #include "MessageCatalogue.h"
 
-#include "Error.h"
-#include "NumberForm.h"
+#include "device/Error.h"
+#include "device/NumberForm.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceModel.h"
-#include "ThemePalette.h"
+#include "device/DeviceModel.h"
+#include "views/style/ThemePalette.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "BatteryOutline.h"
 
-#include "PulseAnimation.h"
-#include "Style.h"
+#include "views/style/PulseAnimation.h"
+#include "views/style/Style.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
 #include "DomeWidget.h"
 
-#include "ViewHelpers.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QPaintEngine>

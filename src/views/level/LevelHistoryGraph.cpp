@@ -1,9 +1,9 @@
 #include "LevelHistoryGraph.h"
 
-#include "LevelRecorder.h"
 #include "LevelTicks.h"
-#include "Messages.h"
-#include "ViewHelpers.h"
+#include "history/LevelRecorder.h"
+#include "views/i18n/Messages.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QKeyEvent>

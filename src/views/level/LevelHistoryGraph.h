@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceModel.h"
-#include "LevelHistory.h"
 #include "LevelLine.h"
+#include "device/DeviceModel.h"
+#include "history/LevelHistory.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -1,14 +1,14 @@
 #include "LevelHistoryView.h"
 
-#include "Button.h"
-#include "DeviceStore.h"
-#include "LevelCsv.h"
 #include "LevelHistoryGraph.h"
-#include "LevelRecorder.h"
-#include "Messages.h"
-#include "PressOnEnter.h"
-#include "SteadyLabel.h"
-#include "ViewHelpers.h"
+#include "history/LevelCsv.h"
+#include "history/LevelRecorder.h"
+#include "store/DeviceStore.h"
+#include "views/i18n/Messages.h"
+#include "views/style/Button.h"
+#include "views/style/PressOnEnter.h"
+#include "views/style/SteadyLabel.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QFileDialog>

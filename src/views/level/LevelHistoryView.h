@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SteadyLabel.h"
+#include "views/style/SteadyLabel.h"
 
 #include <QLabel>
 #include <QPointer>

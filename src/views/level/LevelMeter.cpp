@@ -1,7 +1,7 @@
 #include "LevelMeter.h"
 
-#include "MessageCatalogue.h"
-#include "ViewHelpers.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QPaintEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceModel.h"
 #include "LevelTicks.h"
 #include "LiveLevelTiming.h"
+#include "device/DeviceModel.h"
 
 #include <QEasingCurve>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "LevelRowLabel.h"
 
-#include "ThemePalette.h"
-#include "ViewHelpers.h"
+#include "views/style/ThemePalette.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "LiveLevelPanel.h"
+#include "LiveLevelCard.h"
 
-#include "DeviceStore.h"
 #include "DomeWidget.h"
 #include "LevelMeter.h"
-#include "MessageCatalogue.h"
-#include "Messages.h"
-#include "SteadyLabel.h"
-#include "ViewHelpers.h"
+#include "store/DeviceStore.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/i18n/Messages.h"
+#include "views/style/SteadyLabel.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -27,7 +27,7 @@ QFont pixelFont(const QFont& base, int pixels) {
 
 } // namespace
 
-LiveLevelPanel::LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing, QWidget* parent)
+LiveLevelCard::LiveLevelCard(DeviceStore& store, LiveLevelTiming timing, QWidget* parent)
     : Card(message("liveLevel"), parent)
     , store_(store)
     , dome_(new DomeWidget(timing))
@@ -74,16 +74,16 @@ LiveLevelPanel::LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing, QWidg
     columns_->addLayout(readout, 1);
     bodyLayout()->addLayout(columns_);
 
-    connect(&store_, &DeviceStore::changed, this, &LiveLevelPanel::refresh);
+    connect(&store_, &DeviceStore::changed, this, &LiveLevelCard::refresh);
     arrange();
     refresh();
 }
 
-QString LiveLevelPanel::readoutText() const {
+QString LiveLevelCard::readoutText() const {
     return status_->isVisibleTo(this) ? status_->text() : reading_->text();
 }
 
-void LiveLevelPanel::refresh() {
+void LiveLevelCard::refresh() {
     const bool connected = store_.state() == ConnectionState::Connected;
     const auto& draft = store_.draft();
     const auto& dba = store_.dba();
@@ -129,12 +129,12 @@ void LiveLevelPanel::refresh() {
     }
 }
 
-void LiveLevelPanel::resizeEvent(QResizeEvent* event) {
+void LiveLevelCard::resizeEvent(QResizeEvent* event) {
     Card::resizeEvent(event);
     arrange();
 }
 
-void LiveLevelPanel::changeEvent(QEvent* event) {
+void LiveLevelCard::changeEvent(QEvent* event) {
     Card::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
         setTitle(message("liveLevel"));
@@ -144,7 +144,7 @@ void LiveLevelPanel::changeEvent(QEvent* event) {
     }
 }
 
-void LiveLevelPanel::arrange() {
+void LiveLevelCard::arrange() {
     const bool stacked = window()->width() < narrowWidth;
     if (arranged_ && stacked == stacked_) {
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Card.h"
 #include "LiveLevelTiming.h"
+#include "views/style/Card.h"
 
 class QBoxLayout;
 class QLabel;
@@ -16,7 +16,7 @@ class SteadyLabel;
 // The first card: the dome in the colour the indicator would show for the live level, judged
 // against the draft so that edits preview at once, the reading, and the meter. It keeps no state
 // of its own and redraws from the store.
-class LiveLevelPanel : public Card {
+class LiveLevelCard : public Card {
     Q_OBJECT
 
 public:
@@ -29,8 +29,8 @@ public:
     static constexpr int mutedFontPixels = 20;
     static constexpr int meterGap = 12;
 
-    // The store must outlive the panel.
-    explicit LiveLevelPanel(DeviceStore& store, LiveLevelTiming timing = {}, QWidget* parent = nullptr);
+    // The store must outlive the card.
+    explicit LiveLevelCard(DeviceStore& store, LiveLevelTiming timing = {}, QWidget* parent = nullptr);
 
     DomeWidget* dome() const { return dome_; }
     LevelMeter* meter() const { return meter_; }

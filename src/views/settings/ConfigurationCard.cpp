@@ -1,16 +1,16 @@
-#include "ConfigurationPanel.h"
+#include "ConfigurationCard.h"
 
-#include "Button.h"
-#include "ColourField.h"
-#include "DeviceStore.h"
-#include "FocusReturn.h"
-#include "LevelRowLabel.h"
-#include "MessageCatalogue.h"
-#include "Messages.h"
 #include "SliderField.h"
-#include "Style.h"
 #include "ValueBox.h"
-#include "ViewHelpers.h"
+#include "store/DeviceStore.h"
+#include "views/colour/ColourField.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/i18n/Messages.h"
+#include "views/level/LevelRowLabel.h"
+#include "views/style/Button.h"
+#include "views/style/FocusReturn.h"
+#include "views/style/Style.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -180,12 +180,12 @@ DeviceConfigPatch colourPatch(LevelName level, const QString& colour) {
 }
 
 int sliderPosition(double dba) {
-    return static_cast<int>(std::lround(dba / ConfigurationPanel::thresholdStep));
+    return static_cast<int>(std::lround(dba / ConfigurationCard::thresholdStep));
 }
 
 } // namespace
 
-ConfigurationPanel::ConfigurationPanel(DeviceStore& store, ConfigurationTiming timing, QWidget* parent)
+ConfigurationCard::ConfigurationCard(DeviceStore& store, ConfigurationTiming timing, QWidget* parent)
     : Card(message("configuration"), parent)
     , store_(store)
     , timing_(timing)
@@ -219,11 +219,11 @@ ConfigurationPanel::ConfigurationPanel(DeviceStore& store, ConfigurationTiming t
         savedNoteShowing_ = false;
         refresh();
     });
-    connect(&store_, &DeviceStore::changed, this, &ConfigurationPanel::refresh);
+    connect(&store_, &DeviceStore::changed, this, &ConfigurationCard::refresh);
     refresh();
 }
 
-QWidget* ConfigurationPanel::buildLevels() {
+QWidget* ConfigurationCard::buildLevels() {
     auto* group = new QWidget;
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -284,7 +284,7 @@ QWidget* ConfigurationPanel::buildLevels() {
     return group;
 }
 
-QWidget* ConfigurationPanel::buildLightAndResponse() {
+QWidget* ConfigurationCard::buildLightAndResponse() {
     auto* group = new QWidget;
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -302,14 +302,14 @@ QWidget* ConfigurationPanel::buildLightAndResponse() {
     response_ = new SliderField(group);
     response_->setObjectName(QStringLiteral("responseField"));
     response_->setUnit(QStringLiteral("%"));
-    connect(response_, &SliderField::valueChanged, this, &ConfigurationPanel::moveResponse);
+    connect(response_, &SliderField::valueChanged, this, &ConfigurationCard::moveResponse);
     layout->addWidget(brightness_);
     layout->addWidget(response_);
     layout->addStretch(1);
     return group;
 }
 
-QWidget* ConfigurationPanel::buildFooter() {
+QWidget* ConfigurationCard::buildFooter() {
     auto* footer = new QWidget;
     auto* layout = new QVBoxLayout(footer);
     // Clear of the warnings above, as far as a slider field keeps below itself.
@@ -330,58 +330,38 @@ QWidget* ConfigurationPanel::buildFooter() {
     return footer;
 }
 
-const ConfigurationPanel::LevelRow& ConfigurationPanel::row(LevelName level) const {
+const ConfigurationCard::LevelRow& ConfigurationCard::row(LevelName level) const {
     return *std::find_if(rows_.begin(), rows_.end(),
                          [level](const LevelRow& each) { return each.level == level; });
 }
 
-QSlider* ConfigurationPanel::thresholdSlider(LevelName level) const {
+QSlider* ConfigurationCard::thresholdSlider(LevelName level) const {
     return row(level).slider;
 }
 
-ValueBox* ConfigurationPanel::thresholdValue(LevelName level) const {
+ValueBox* ConfigurationCard::thresholdValue(LevelName level) const {
     return row(level).value;
 }
 
-ColourField* ConfigurationPanel::colourField(LevelName level) const {
+ColourField* ConfigurationCard::colourField(LevelName level) const {
     return row(level).colour;
 }
 
-LevelRowLabel* ConfigurationPanel::rowLabel(LevelName level) const {
+LevelRowLabel* ConfigurationCard::rowLabel(LevelName level) const {
     return row(level).label;
 }
 
-QString ConfigurationPanel::footerText() const {
+QString ConfigurationCard::footerText() const {
     return note_->text();
 }
 
-void ConfigurationPanel::moveThreshold(LevelName level, double value) {
+void ConfigurationCard::moveThreshold(LevelName level, double value) {
     const auto& draft = store_.draft();
-    if (!draft) {
+    if (!draft || level == LevelName::Green) {
         return;
     }
-    const auto& limits = store_.limits();
-    const double min = limits.threshMinDba;
-    const double max = limits.threshMaxDba;
-    double lower = min;
-    double upper = max;
-    switch (level) {
-    case LevelName::Orange:
-        upper = draft->threshRed - thresholdGap;
-        break;
-    case LevelName::Red:
-        lower = draft->threshOrange + thresholdGap;
-        upper = draft->threshMax - thresholdGap;
-        break;
-    case LevelName::Max:
-        lower = draft->threshRed + thresholdGap;
-        break;
-    case LevelName::Green:
-        return;
-    }
-    lower = clamp(lower, min, max);
-    upper = std::max(clamp(upper, min, max), lower);
-    const double bounded = clamp(value, lower, upper);
+    const auto room = thresholdRoom(thresholdSetting(level), *draft, store_.limits(), thresholdGap);
+    const double bounded = clamp(value, room.low, room.high);
     store_.updateDraft(thresholdPatch(level, bounded));
     if (bounded == value) {
         return;
@@ -396,20 +376,20 @@ void ConfigurationPanel::moveThreshold(LevelName level, double value) {
     }
 }
 
-void ConfigurationPanel::moveResponse(double position) {
+void ConfigurationCard::moveResponse(double position) {
     const int longest = store_.limits().averagingMax;
     const auto averaging = static_cast<int>(clamp(longest + 1 - std::lround(position), 1, longest));
     const auto settings = settingsFromSpeed(speedFromAveraging(averaging, store_.limits()), store_.limits());
     store_.updateDraft({.averaging = settings.averaging, .smoothing = settings.smoothing});
 }
 
-void ConfigurationPanel::showSavedNote() {
+void ConfigurationCard::showSavedNote() {
     savedNoteShowing_ = true;
     savedNoteTimer_.start();
     refresh();
 }
 
-QCoro::Task<> ConfigurationPanel::saveFlow(QPointer<ConfigurationPanel> panel, QPointer<DeviceStore> store) {
+QCoro::Task<> ConfigurationCard::saveFlow(QPointer<ConfigurationCard> card, QPointer<DeviceStore> store) {
     if (!store) {
         co_return;
     }
@@ -421,16 +401,16 @@ QCoro::Task<> ConfigurationPanel::saveFlow(QPointer<ConfigurationPanel> panel, Q
     }
     auto saving = store->save();
     const bool saved = co_await std::move(saving);
-    if (saved && panel) {
-        panel->showSavedNote();
+    if (saved && card) {
+        card->showSavedNote();
     }
 }
 
-QWidget* ConfigurationPanel::mainAction() const {
+QWidget* ConfigurationCard::mainAction() const {
     return save_;
 }
 
-void ConfigurationPanel::refresh() {
+void ConfigurationCard::refresh() {
     Shown now{store_.draft(), store_.limits(), store_.dirtyFields(),
               store_.state() == ConnectionState::Connected && !store_.busy(), savedNoteShowing_};
     if (shown_ == now) {
@@ -492,7 +472,7 @@ void ConfigurationPanel::refresh() {
         row.colour->setEnabled(enabled);
     }
 
-    const bool ordered = draft->threshOrange < draft->threshRed && draft->threshRed < draft->threshMax;
+    const bool ordered = thresholdsInOrder(*draft);
     const auto orderLabels =
         QStringList{message(levelLabelKey(LevelName::Orange)), message(levelLabelKey(LevelName::Red)),
                     message(levelLabelKey(LevelName::Max))}
@@ -535,12 +515,12 @@ void ConfigurationPanel::refresh() {
     save_->setEnabled(enabled && !dirty.isEmpty() && coloursComplete);
 }
 
-void ConfigurationPanel::resizeEvent(QResizeEvent* event) {
+void ConfigurationCard::resizeEvent(QResizeEvent* event) {
     Card::resizeEvent(event);
     arrange();
 }
 
-void ConfigurationPanel::changeEvent(QEvent* event) {
+void ConfigurationCard::changeEvent(QEvent* event) {
     Card::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::LocaleChange) {
         shown_.reset();
@@ -548,7 +528,7 @@ void ConfigurationPanel::changeEvent(QEvent* event) {
     }
 }
 
-void ConfigurationPanel::arrange() {
+void ConfigurationCard::arrange() {
     const bool stacked = window()->width() < narrowWidth;
     if (arranged_ && stacked == stacked_) {
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Card.h"
 #include "ConfigurationTiming.h"
-#include "DeviceModel.h"
+#include "device/DeviceModel.h"
+#include "views/style/Card.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -27,7 +27,7 @@ class ValueBox;
 // change goes into the store's draft at once, so the live level card previews it; the save button
 // sends the changed fields and makes them permanent. Widgets are kept and refreshed from the store,
 // so a drag in progress and the focus survive each redraw.
-class ConfigurationPanel : public Card {
+class ConfigurationCard : public Card {
     Q_OBJECT
 
 public:
@@ -39,9 +39,9 @@ public:
     static constexpr int sliderMinimumWidth = 80;
     static constexpr int footerBelowLine = 12;
 
-    // The store must outlive the panel.
-    explicit ConfigurationPanel(DeviceStore& store, ConfigurationTiming timing = {},
-                                QWidget* parent = nullptr);
+    // The store must outlive the card.
+    explicit ConfigurationCard(DeviceStore& store, ConfigurationTiming timing = {},
+                               QWidget* parent = nullptr);
 
     // The row of each level: green has no threshold.
     QSlider* thresholdSlider(LevelName level) const;
@@ -76,7 +76,7 @@ private:
         ColourField* colour = nullptr;
     };
 
-    static QCoro::Task<> saveFlow(QPointer<ConfigurationPanel> panel, QPointer<DeviceStore> store);
+    static QCoro::Task<> saveFlow(QPointer<ConfigurationCard> card, QPointer<DeviceStore> store);
 
     QWidget* buildLevels();
     QWidget* buildLightAndResponse();

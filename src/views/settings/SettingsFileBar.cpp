@@ -1,11 +1,11 @@
 #include "SettingsFileBar.h"
 
-#include "Button.h"
-#include "DeviceStore.h"
-#include "Messages.h"
-#include "SettingsFile.h"
-#include "SettingsKeeper.h"
-#include "ViewHelpers.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeeper.h"
+#include "store/DeviceStore.h"
+#include "views/i18n/Messages.h"
+#include "views/style/Button.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsProblem.h"
+#include "settings/SettingsProblem.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "SliderField.h"
 
-#include "MessageCatalogue.h"
-#include "Messages.h"
-#include "Style.h"
 #include "ValueBox.h"
-#include "ViewHelpers.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/i18n/Messages.h"
+#include "views/style/Style.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

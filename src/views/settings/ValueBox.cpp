@@ -1,8 +1,8 @@
 #include "ValueBox.h"
 
-#include "Messages.h"
-#include "Style.h"
-#include "ViewHelpers.h"
+#include "views/i18n/Messages.h"
+#include "views/style/Style.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

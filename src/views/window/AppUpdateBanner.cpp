@@ -1,11 +1,11 @@
 #include "AppUpdateBanner.h"
 
-#include "AppUpdateState.h"
-#include "FocusReturn.h"
-#include "Messages.h"
-#include "PressOnEnter.h"
-#include "Style.h"
-#include "ViewHelpers.h"
+#include "appupdate/AppUpdateState.h"
+#include "views/i18n/Messages.h"
+#include "views/style/FocusReturn.h"
+#include "views/style/PressOnEnter.h"
+#include "views/style/Style.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

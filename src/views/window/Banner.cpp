@@ -1,10 +1,10 @@
 #include "Banner.h"
 
-#include "FocusReturn.h"
-#include "Messages.h"
-#include "PressOnEnter.h"
-#include "Style.h"
-#include "ViewHelpers.h"
+#include "views/i18n/Messages.h"
+#include "views/style/FocusReturn.h"
+#include "views/style/PressOnEnter.h"
+#include "views/style/Style.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "ConnectionDot.h"
 
-#include "PulseAnimation.h"
-#include "Style.h"
-#include "ViewHelpers.h"
+#include "views/style/PulseAnimation.h"
+#include "views/style/Style.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QPainter>
 #include <QRadialGradient>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConnectionState.h"
-#include "ThemePalette.h"
+#include "store/ConnectionState.h"
+#include "views/style/ThemePalette.h"
 
 #include <QWidget>
 

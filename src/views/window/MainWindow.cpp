@@ -2,16 +2,16 @@
 
 #include "AfterFirstFrame.h"
 #include "AppUpdateBanner.h"
-#include "AppUpdateState.h"
 #include "Banner.h"
-#include "Card.h"
-#include "DeviceStore.h"
-#include "MessageCatalogue.h"
-#include "Messages.h"
 #include "ScrollAreaAccessible.h"
-#include "Style.h"
 #include "TopBar.h"
-#include "ViewHelpers.h"
+#include "appupdate/AppUpdateState.h"
+#include "store/DeviceStore.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/i18n/Messages.h"
+#include "views/style/Card.h"
+#include "views/style/Style.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -102,8 +102,8 @@ void MainWindow::buildInterior() {
     pageLayout->setSpacing(0);
 
     appUpdateBanner_ = new AppUpdateBanner(*appUpdate_, page);
-    mockBanner_ = new Banner(Banner::Kind::Warning, false, page);
-    mockBanner_->setObjectName(QStringLiteral("mockBanner"));
+    simulatedBanner_ = new Banner(Banner::Kind::Warning, false, page);
+    simulatedBanner_->setObjectName(QStringLiteral("mockBanner"));
     errorBanner_ = new Banner(Banner::Kind::Error, true, page);
     errorBanner_->setObjectName(QStringLiteral("errorBanner"));
     settingsBanner_ = new Banner(Banner::Kind::Warning, true, page);
@@ -112,7 +112,7 @@ void MainWindow::buildInterior() {
     restoreSettings_->setObjectName(QStringLiteral("restorePreviousSettings"));
     settingsBanner_->addAction(restoreSettings_);
     pageLayout->addWidget(appUpdateBanner_);
-    pageLayout->addWidget(mockBanner_);
+    pageLayout->addWidget(simulatedBanner_);
     pageLayout->addWidget(errorBanner_);
     pageLayout->addWidget(settingsBanner_);
 
@@ -244,7 +244,7 @@ void MainWindow::refresh() {
               overlay_.data(),
               store.updateBlocking(),
               store.update().has_value(),
-              store.isMock(),
+              store.isSimulated(),
               store.error(),
               store.errorKind(),
               settingsKeeper_->changedByUpdate().has_value(),
@@ -257,8 +257,8 @@ void MainWindow::refresh() {
         overlay_->setVisible(store.updateBlocking() && store.update().has_value());
     }
     appUpdateBanner_->setBlocked(store.updateBlocking());
-    mockBanner_->setVisible(store.isMock());
-    mockBanner_->setText(message("mockBanner", {{u"option", mockOption}}), mockOption);
+    simulatedBanner_->setVisible(store.isSimulated());
+    simulatedBanner_->setText(message("mockBanner", {{u"option", mockOption}}), mockOption);
     const auto& error = store.error();
     errorBanner_->setVisible(error.has_value());
     auto errorText = error.value_or(QString());

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AppUpdateSource.h"
-#include "DeviceStore.h"
-#include "LastIndicator.h"
-#include "LevelRecorder.h"
 #include "Preferences.h"
-#include "SettingsKeeper.h"
 #include "Splash.h"
+#include "appupdate/AppUpdateSource.h"
+#include "history/LevelRecorder.h"
+#include "settings/LastIndicator.h"
+#include "settings/SettingsKeeper.h"
+#include "store/DeviceStore.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -107,7 +107,7 @@ private:
     AppUpdateState* appUpdate_ = nullptr;
     TopBar* topBar_ = nullptr;
     AppUpdateBanner* appUpdateBanner_ = nullptr;
-    Banner* mockBanner_ = nullptr;
+    Banner* simulatedBanner_ = nullptr;
     Banner* errorBanner_ = nullptr;
     Banner* settingsBanner_ = nullptr;
     QPushButton* restoreSettings_ = nullptr;
@@ -126,7 +126,7 @@ private:
         const QWidget* overlay = nullptr;
         bool updateBlocking = false;
         bool updating = false;
-        bool mock = false;
+        bool simulated = false;
         std::optional<QString> error;
         ErrorKind errorKind = ErrorKind::Other;
         bool settingsChangedByUpdate = false;

@@ -1,6 +1,6 @@
 #include "Splash.h"
 
-#include "ViewHelpers.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

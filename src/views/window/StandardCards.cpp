@@ -1,16 +1,16 @@
 #include "StandardCards.h"
 
-#include "ColourTestPanel.h"
-#include "ConfigurationPanel.h"
-#include "FirmwareFileButton.h"
-#include "FirmwarePanel.h"
-#include "LevelHistoryView.h"
-#include "LiveLevelPanel.h"
 #include "MainWindow.h"
-#include "SettingsFileBar.h"
-#include "UpdateOverlay.h"
+#include "views/colour/ColourTestCard.h"
+#include "views/firmware/FirmwareCard.h"
+#include "views/firmware/FirmwareFileButton.h"
+#include "views/firmware/FirmwareUpdateOverlay.h"
+#include "views/level/LevelHistoryView.h"
+#include "views/level/LiveLevelCard.h"
+#include "views/settings/ConfigurationCard.h"
+#include "views/settings/SettingsFileBar.h"
 
-#include "Button.h"
+#include "views/style/Button.h"
 
 #include <QVBoxLayout>
 
@@ -36,21 +36,21 @@ void putFirstInTabOrder(QWidget& card, std::initializer_list<QWidget*> stops) {
 void addStandardCards(MainWindow& window) {
     DeviceStore& store = window.store();
 
-    auto* liveLevel = new LiveLevelPanel(store);
+    auto* liveLevel = new LiveLevelCard(store);
     liveLevel->bodyLayout()->addWidget(new LevelHistoryView(store, window.levelRecorder()));
 
-    auto* configuration = new ConfigurationPanel(store);
+    auto* configuration = new ConfigurationCard(store);
     auto* settingsFiles = new SettingsFileBar(store, window.settingsKeeper());
     configuration->addHeadAction(settingsFiles);
     configuration->bodyLayout()->insertWidget(0, settingsFiles->statusLine());
 
-    auto* firmware = new FirmwarePanel(store);
+    auto* firmware = new FirmwareCard(store);
     auto* firmwareFile = new FirmwareFileButton(store);
     firmware->addHeadAction(firmwareFile);
     firmware->bodyLayout()->insertWidget(0, firmwareFile->statusLine());
 
-    window.setCards(liveLevel, configuration, new ColourTestPanel(store), firmware);
-    window.setUpdateOverlay(new UpdateOverlay(store));
+    window.setCards(liveLevel, configuration, new ColourTestCard(store), firmware);
+    window.setUpdateOverlay(new FirmwareUpdateOverlay(store));
     putFirstInTabOrder(*configuration, {settingsFiles->exportButton(), settingsFiles->importButton(),
                                         settingsFiles->restoreButton()});
     putFirstInTabOrder(*firmware, {firmwareFile});

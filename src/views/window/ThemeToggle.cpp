@@ -1,7 +1,7 @@
 #include "ThemeToggle.h"
 
-#include "ThemePalette.h"
-#include "ViewHelpers.h"
+#include "views/style/ThemePalette.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QFile>
 #include <QPainter>

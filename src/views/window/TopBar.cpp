@@ -1,15 +1,15 @@
 #include "TopBar.h"
 
-#include "BatteryGauge.h"
-#include "Button.h"
 #include "ConnectionDot.h"
-#include "DeviceStore.h"
-#include "Messages.h"
-#include "PressOnEnter.h"
-#include "Style.h"
-#include "ThemePalette.h"
 #include "ThemeToggle.h"
-#include "ViewHelpers.h"
+#include "store/DeviceStore.h"
+#include "views/i18n/Messages.h"
+#include "views/level/BatteryGauge.h"
+#include "views/style/Button.h"
+#include "views/style/PressOnEnter.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConnectionState.h"
-#include "DeviceModel.h"
-#include "PortInfo.h"
+#include "device/DeviceModel.h"
+#include "device/PortInfo.h"
+#include "store/ConnectionState.h"
 
 #include <QFrame>
 #include <QList>

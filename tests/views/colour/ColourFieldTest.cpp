@@ -1,9 +1,9 @@
-#include "ColourField.h"
-#include "ColourWell.h"
-#include "EventCounter.h"
-#include "Style.h"
-#include "ThemePalette.h"
-#include "ViewHelpers.h"
+#include "views/colour/ColourField.h"
+#include "support/EventCounter.h"
+#include "views/colour/ColourWell.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QApplication>
 #include <QColorDialog>

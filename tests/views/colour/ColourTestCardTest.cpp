@@ -1,20 +1,20 @@
 // The colour test card over a scripted indicator: the picker's field, hue slider and hexadecimal
 // box, the throttled sends while connected, nothing while not, and the release of the light by a
 // press outside the card.
-#include "ColourTestPanel.h"
-#include "Card.h"
-#include "CardPictures.h"
-#include "ColourPicker.h"
-#include "ColourPickerField.h"
-#include "ColourPickerHueSlider.h"
-#include "ColourPickerSwatch.h"
-#include "DeviceStore.h"
-#include "HsvColour.h"
-#include "MessageCatalogue.h"
-#include "ScriptedIndicator.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "ThemePalette.h"
+#include "views/colour/ColourTestCard.h"
+#include "store/DeviceStore.h"
+#include "support/CardPictures.h"
+#include "support/ScriptedIndicator.h"
+#include "support/TaskOutcome.h"
+#include "views/colour/ColourPicker.h"
+#include "views/colour/ColourPickerField.h"
+#include "views/colour/ColourPickerHueSlider.h"
+#include "views/colour/ColourPickerSwatch.h"
+#include "views/colour/HsvColour.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/style/Card.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,7 +45,7 @@ struct Page {
         topBar = new QFrame(&window);
         topBar->setMinimumHeight(40);
         layout->addWidget(topBar);
-        panel = new ColourTestPanel(store, ColourTestTiming{}, &window);
+        panel = new ColourTestCard(store, ColourTestTiming{}, &window);
         layout->addWidget(panel);
         otherCard = new Card(QStringLiteral("Configuration"), &window);
         otherLabel = new QLabel(QStringLiteral("Thresholds"), otherCard->body());
@@ -67,7 +67,7 @@ struct Page {
 
     QWidget window;
     QFrame* topBar = nullptr;
-    ColourTestPanel* panel = nullptr;
+    ColourTestCard* panel = nullptr;
     Card* otherCard = nullptr;
     QLabel* otherLabel = nullptr;
 };
@@ -95,7 +95,7 @@ struct Rig {
 
 } // namespace
 
-class ColourTestPanelTest : public QObject {
+class ColourTestCardTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -392,7 +392,7 @@ private Q_SLOTS:
         page.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&page);
         layout->setContentsMargins(20, 16, 20, 16);
-        auto* panel = new ColourTestPanel(rig.store(), ColourTestTiming{}, &page);
+        auto* panel = new ColourTestCard(rig.store(), ColourTestTiming{}, &page);
         layout->addWidget(panel);
         panel->picker()->setColour(QStringLiteral("#FF5A00"));
         page.resize(width, page.sizeHint().height());
@@ -438,5 +438,5 @@ private:
     std::unique_ptr<MessageCatalogue> catalogue_;
 };
 
-QTEST_MAIN(ColourTestPanelTest)
-#include "ColourTestPanelTest.moc"
+QTEST_MAIN(ColourTestCardTest)
+#include "ColourTestCardTest.moc"

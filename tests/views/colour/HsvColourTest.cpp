@@ -1,4 +1,4 @@
-#include "HsvColour.h"
+#include "views/colour/HsvColour.h"
 
 #include <QTest>
 

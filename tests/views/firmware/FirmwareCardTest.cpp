@@ -1,16 +1,16 @@
 // The firmware card over a scripted indicator: its lines for each firmware state, verdict and
 // failure, the describeSlot texts, and its two buttons.
-#include "FirmwarePanel.h"
-#include "Button.h"
-#include "CardPictures.h"
-#include "DeviceStore.h"
-#include "EventCounter.h"
-#include "FirmwareTexts.h"
-#include "MessageCatalogue.h"
-#include "ScriptedIndicator.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "ThemePalette.h"
+#include "views/firmware/FirmwareCard.h"
+#include "store/DeviceStore.h"
+#include "support/CardPictures.h"
+#include "support/EventCounter.h"
+#include "support/ScriptedIndicator.h"
+#include "support/TaskOutcome.h"
+#include "views/firmware/FirmwareTexts.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/style/Button.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +33,7 @@ const QString portPath = QStringLiteral("/dev/ttyACM0");
 
 // What the card shows, top to bottom: paragraphs as their text ("(bad) " in front of those in the
 // failure colour), the status list as "term | value", buttons as "[label]".
-QStringList shownLines(const FirmwarePanel& panel) {
+QStringList shownLines(const FirmwareCard& panel) {
     QStringList lines;
     const auto describe = [&](QWidget* widget) {
         if (widget->isHidden()) {
@@ -105,7 +105,7 @@ struct Rig {
 
 } // namespace
 
-class FirmwarePanelTest : public QObject {
+class FirmwareCardTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
     void notConnectedShowsOnlyTheNote() {
         Rig rig(std::nullopt, false);
-        FirmwarePanel panel(rig.store());
+        FirmwareCard panel(rig.store());
         QCOMPARE(panel.title(), QStringLiteral("Firmware"));
         QCOMPARE(shownLines(panel), QStringList{QStringLiteral("Connect a device to see its firmware.")});
     }
@@ -245,7 +245,7 @@ private Q_SLOTS:
         const MessageCatalogue catalogue(language);
         catalogue.install();
         Rig rig(firmware, withImage);
-        FirmwarePanel panel(rig.store());
+        FirmwareCard panel(rig.store());
         panel.setLocale(catalogue.numberLocale());
         QTRY_VERIFY_WITH_TIMEOUT(rig.imageLoaded(), patience);
         QVERIFY(rig.connect());
@@ -277,7 +277,7 @@ private Q_SLOTS:
             return answer ? Answer::say(*answer) : Answer::silence();
         };
         auto& store = *scripted.store;
-        FirmwarePanel panel(store);
+        FirmwareCard panel(store);
         QTRY_VERIFY_WITH_TIMEOUT(store.bundledFirmware().has_value(), patience);
 
         const auto connected = outcomeOf(store.connect(portPath));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         Rig rig(fwInfo(QStringLiteral("version=1.0.1 security=1 size=4096"), QStringLiteral("none"),
                        QStringLiteral("trial trials=1/3"), managedProduction),
                 false);
-        FirmwarePanel panel(rig.store());
+        FirmwareCard panel(rig.store());
         QVERIFY(rig.connect());
         auto* keep = panel.findChild<Button*>(QStringLiteral("keepThisFirmware"));
         QTRY_VERIFY_WITH_TIMEOUT(keep->isVisibleTo(&panel), patience);
@@ -341,7 +341,7 @@ private Q_SLOTS:
             }
             return firmware(command);
         };
-        FirmwarePanel panel(rig.store());
+        FirmwareCard panel(rig.store());
         QVERIFY(rig.connect());
         auto* keep = panel.findChild<Button*>(QStringLiteral("keepThisFirmware"));
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -367,7 +367,7 @@ private Q_SLOTS:
             }
             return std::nullopt;
         };
-        FirmwarePanel panel(rig.store());
+        FirmwareCard panel(rig.store());
         QTRY_VERIFY_WITH_TIMEOUT(rig.imageLoaded(), patience);
         QVERIFY(rig.connect());
         const QStringList failed{
@@ -394,8 +394,8 @@ private Q_SLOTS:
         rig.indicator().installs = QStringLiteral("1.0.1");
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!shownLines(panel).contains(failed[2]), patience);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.store().update().value_or(UpdateProgress{}).phase, UpdatePhase::Done,
-                                  patience);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store().update().value_or(FirmwareUpdateProgress{}).phase,
+                                  UpdatePhase::Done, patience);
         QTRY_VERIFY_WITH_TIMEOUT(
             shownLines(panel).contains(QStringLiteral("Up to date — nothing to install.")), patience);
     }
@@ -413,7 +413,7 @@ private Q_SLOTS:
         };
         QWidget page;
         auto* layout = new QVBoxLayout(&page);
-        auto* panel = new FirmwarePanel(rig.store(), &page);
+        auto* panel = new FirmwareCard(rig.store(), &page);
         auto* below = new QLabel(QStringLiteral("below"), &page);
         layout->addWidget(panel);
         layout->addWidget(below);
@@ -474,7 +474,7 @@ private Q_SLOTS:
         page.setLocale(catalogue.numberLocale());
         page.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&page);
-        auto* panel = new FirmwarePanel(rig.store(), &page);
+        auto* panel = new FirmwareCard(rig.store(), &page);
         layout->addWidget(panel);
         QTRY_VERIFY_WITH_TIMEOUT(rig.imageLoaded(), patience);
         QVERIFY(rig.connect());
@@ -526,7 +526,7 @@ private Q_SLOTS:
         page.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&page);
         layout->setContentsMargins(20, 16, 20, 16);
-        auto* panel = new FirmwarePanel(rig.store(), &page);
+        auto* panel = new FirmwareCard(rig.store(), &page);
         layout->addWidget(panel);
         QTRY_VERIFY_WITH_TIMEOUT(rig.imageLoaded(), patience);
         QVERIFY(rig.connect());
@@ -562,5 +562,5 @@ private:
     std::unique_ptr<MessageCatalogue> english_;
 };
 
-QTEST_MAIN(FirmwarePanelTest)
-#include "FirmwarePanelTest.moc"
+QTEST_MAIN(FirmwareCardTest)
+#include "FirmwareCardTest.moc"

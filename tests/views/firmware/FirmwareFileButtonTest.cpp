@@ -1,11 +1,11 @@
 // "Install from file…" on the firmware card, against a scripted indicator running 0.0.9 whose
 // security floor is 1: what it installs, what it asks first, and what it refuses before sending.
-#include "FirmwareFileButton.h"
+#include "views/firmware/FirmwareFileButton.h"
 
-#include "FirmwareImageWriter.h"
-#include "FirmwarePanel.h"
-#include "TaskOutcome.h"
-#include "WindowRig.h"
+#include "firmware/FirmwareImageWriter.h"
+#include "support/TaskOutcome.h"
+#include "support/WindowRig.h"
+#include "views/firmware/FirmwareCard.h"
 
 #include <QFile>
 #include <QTest>
@@ -67,7 +67,7 @@ private Q_SLOTS:
         indicator.installs = runs;
 
         auto window = rig.makeWindow();
-        auto* panel = new FirmwarePanel(window->store());
+        auto* panel = new FirmwareCard(window->store());
         int asked = 0;
         auto* button = new FirmwareFileButton(
             window->store(), [&path](QWidget*) { return path; },

@@ -1,15 +1,15 @@
 // The firmware update overlay: the bar over the four phase spans, its texts, how it covers the
 // window and its content, what assistive tools learn, and following a whole update of the store.
-#include "UpdateOverlay.h"
-#include "Card.h"
-#include "CardPictures.h"
-#include "DeviceStore.h"
-#include "MessageCatalogue.h"
-#include "Messages.h"
-#include "ScriptedIndicator.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "ThemePalette.h"
+#include "views/firmware/FirmwareUpdateOverlay.h"
+#include "store/DeviceStore.h"
+#include "support/CardPictures.h"
+#include "support/ScriptedIndicator.h"
+#include "support/TaskOutcome.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/i18n/Messages.h"
+#include "views/style/Card.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -42,19 +42,19 @@ struct Window {
         layout->addWidget(button);
         window.resize(900, 640);
         content->resize(window.size());
-        overlay = new UpdateOverlay(&window);
+        overlay = new FirmwareUpdateOverlay(&window);
         overlay->setCoveredContent(content);
     }
 
     QWidget window;
     QWidget* content = nullptr;
     QPushButton* button = nullptr;
-    UpdateOverlay* overlay = nullptr;
+    FirmwareUpdateOverlay* overlay = nullptr;
 };
 
 } // namespace
 
-class UpdateOverlayTest : public QObject {
+class FirmwareUpdateOverlayTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -64,22 +64,23 @@ private Q_SLOTS:
     }
 
     void barOverThePhaseSpans_data() {
-        QTest::addColumn<UpdateProgress>("progress");
+        QTest::addColumn<FirmwareUpdateProgress>("progress");
         QTest::addColumn<int>("permille");
 
-        QTest::newRow("upload with total 0") << UpdateProgress{UpdatePhase::Uploading, 0, 0} << 600;
-        QTest::newRow("upload starting") << UpdateProgress{UpdatePhase::Uploading, 0, 2500} << 0;
-        QTest::newRow("upload one chunk in") << UpdateProgress{UpdatePhase::Uploading, 1024, 2500} << 246;
-        QTest::newRow("upload half way") << UpdateProgress{UpdatePhase::Uploading, 1250, 2500} << 300;
-        QTest::newRow("upload complete") << UpdateProgress{UpdatePhase::Uploading, 2500, 2500} << 600;
-        QTest::newRow("installing") << UpdateProgress{UpdatePhase::Installing, 2500, 2500} << 700;
-        QTest::newRow("reconnecting") << UpdateProgress{UpdatePhase::Reconnecting, 0, 0} << 950;
-        QTest::newRow("confirming") << UpdateProgress{UpdatePhase::Confirming, 0, 0} << 1000;
-        QTest::newRow("done") << UpdateProgress{UpdatePhase::Done, 0, 0} << 1000;
+        QTest::newRow("upload with total 0") << FirmwareUpdateProgress{UpdatePhase::Uploading, 0, 0} << 600;
+        QTest::newRow("upload starting") << FirmwareUpdateProgress{UpdatePhase::Uploading, 0, 2500} << 0;
+        QTest::newRow("upload one chunk in")
+            << FirmwareUpdateProgress{UpdatePhase::Uploading, 1024, 2500} << 246;
+        QTest::newRow("upload half way") << FirmwareUpdateProgress{UpdatePhase::Uploading, 1250, 2500} << 300;
+        QTest::newRow("upload complete") << FirmwareUpdateProgress{UpdatePhase::Uploading, 2500, 2500} << 600;
+        QTest::newRow("installing") << FirmwareUpdateProgress{UpdatePhase::Installing, 2500, 2500} << 700;
+        QTest::newRow("reconnecting") << FirmwareUpdateProgress{UpdatePhase::Reconnecting, 0, 0} << 950;
+        QTest::newRow("confirming") << FirmwareUpdateProgress{UpdatePhase::Confirming, 0, 0} << 1000;
+        QTest::newRow("done") << FirmwareUpdateProgress{UpdatePhase::Done, 0, 0} << 1000;
     }
 
     void barOverThePhaseSpans() {
-        QFETCH(UpdateProgress, progress);
+        QFETCH(FirmwareUpdateProgress, progress);
         QFETCH(int, permille);
         QCOMPARE(updateProgressPermille(progress), permille);
         Window window;
@@ -172,7 +173,7 @@ private Q_SLOTS:
         // Neither the pointer nor the keyboard reaches the content.
         QVERIFY(!window.button->isEnabled());
         auto* card = window.overlay->findChild<QWidget*>(QStringLiteral("updateOverlayCard"));
-        QCOMPARE(card->width(), UpdateOverlay::cardMaximumWidth);
+        QCOMPARE(card->width(), FirmwareUpdateOverlay::cardMaximumWidth);
 
         // It follows the window and stays above what the window adds.
         window.window.resize(700, 500);
@@ -181,7 +182,7 @@ private Q_SLOTS:
         added->show();
         QTRY_COMPARE_WITH_TIMEOUT(window.window.children().last(), static_cast<QObject*>(window.overlay),
                                   patience);
-        QVERIFY(card->width() <= UpdateOverlay::cardMaximumWidth);
+        QVERIFY(card->width() <= FirmwareUpdateOverlay::cardMaximumWidth);
         QVERIFY(std::abs(card->geometry().center().x() - window.overlay->width() / 2) <= 1);
 
         window.overlay->hide();
@@ -208,7 +209,7 @@ private Q_SLOTS:
         window.resize(900, 640);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* overlay = new UpdateOverlay;
+        auto* overlay = new FirmwareUpdateOverlay;
         overlay->setParent(&window);
         QCOMPARE(overlay->geometry(), window.rect());
         QCOMPARE(overlay->coveredContent(), central);
@@ -237,7 +238,7 @@ private Q_SLOTS:
         ScriptedStore rig(image.path());
         rig.indicator->installs = QStringLiteral("1.0.1");
         QWidget window;
-        auto* overlay = new UpdateOverlay(*rig.store, &window);
+        auto* overlay = new FirmwareUpdateOverlay(*rig.store, &window);
         QVERIFY(overlay->isHidden());
         struct Seen {
             bool shown;
@@ -256,8 +257,8 @@ private Q_SLOTS:
         });
         QTRY_VERIFY_WITH_TIMEOUT(rig.store->bundledFirmware().has_value(), patience);
         COMPLETE(rig.store->connect(QStringLiteral("/dev/ttyACM0")));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.store->update().value_or(UpdateProgress{}).phase, UpdatePhase::Done,
-                                  patience);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store->update().value_or(FirmwareUpdateProgress{}).phase,
+                                  UpdatePhase::Done, patience);
         QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && !seen.last().shown, patience);
 
         QList<int> bars;
@@ -304,7 +305,7 @@ private Q_SLOTS:
         column->addStretch(1);
         window.resize(width, 640);
         content->resize(window.size());
-        auto* overlay = new UpdateOverlay(&window);
+        auto* overlay = new FirmwareUpdateOverlay(&window);
         overlay->setCoveredContent(content);
         overlay->setProgress({UpdatePhase::Reconnecting, 0, 0}, QStringLiteral("1.0.1"));
         overlay->show();
@@ -333,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(bar->height(), 6);
         QCOMPARE(at(bar, {2, 3}), colours.accent);
         QCOMPARE(at(bar, {bar->width() - 2, 3}), colours.secondSurface);
-        QCOMPARE(card->width(), std::min(UpdateOverlay::cardMaximumWidth, width - 48));
+        QCOMPARE(card->width(), std::min(FirmwareUpdateOverlay::cardMaximumWidth, width - 48));
         QCOMPARE(overlay->headingLabel()->font().pixelSize(), 16);
     }
 
@@ -341,5 +342,5 @@ private:
     std::unique_ptr<MessageCatalogue> english_;
 };
 
-QTEST_MAIN(UpdateOverlayTest)
-#include "UpdateOverlayTest.moc"
+QTEST_MAIN(FirmwareUpdateOverlayTest)
+#include "FirmwareUpdateOverlayTest.moc"

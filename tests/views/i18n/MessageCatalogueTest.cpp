@@ -1,5 +1,5 @@
-#include "MessageCatalogue.h"
-#include "Messages.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/i18n/Messages.h"
 
 #include <QTest>
 
@@ -179,10 +179,10 @@ void MessageCatalogueTest::everyMessageInBothLanguages_data() {
                                   << QStringLiteral("Batterie — {details}");
     QTest::newRow("charging") << QByteArray("charging") << QStringLiteral("charging")
                               << QStringLiteral("en charge");
-    QTest::newRow("mockBanner") << QByteArray("mockBanner")
-                                << QStringLiteral("Simulated device ({option}) — no hardware is involved.")
-                                << QStringLiteral(
-                                       "Appareil simulé ({option}) — aucun matériel n'est utilisé.");
+    QTest::newRow("mockBanner")
+        << QByteArray("mockBanner")
+        << QStringLiteral("Simulated device ({option}) — no hardware is involved.")
+        << QStringLiteral("Appareil simulé ({option}) — aucun matériel n'est utilisé.");
     QTest::newRow("webSerialMissing")
         << QByteArray("webSerialMissing")
         << QStringLiteral("This browser has no Web Serial API. Use Chrome or Edge, or run the desktop app "

@@ -1,5 +1,5 @@
-#include "BatteryGauge.h"
-#include "MessageCatalogue.h"
+#include "views/level/BatteryGauge.h"
+#include "views/i18n/MessageCatalogue.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The dome as it is drawn on the card, lit and unlit, in both themes and at one and two device
 // pixels per pixel. Each picture is also saved, four times enlarged, into the test's build folder
 // ("dome-<row>.png") for a look.
-#include "DomeWidget.h"
-#include "EventCounter.h"
-#include "Style.h"
-#include "ThemePalette.h"
+#include "views/level/DomeWidget.h"
+#include "support/EventCounter.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
 
 #include <QApplication>
 #include <QDir>

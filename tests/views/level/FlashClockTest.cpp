@@ -1,7 +1,7 @@
-#include "FlashClock.h"
-#include "ColourWell.h"
-#include "DomeWidget.h"
-#include "EventCounter.h"
+#include "views/level/FlashClock.h"
+#include "support/EventCounter.h"
+#include "views/colour/ColourWell.h"
+#include "views/level/DomeWidget.h"
 
 #include <QHBoxLayout>
 #include <QtTest>

@@ -1,15 +1,15 @@
 // The history graph adds each reading to its line instead of drawing the line afresh: what it shows
 // after following readings one at a time (gaps, readings scrolling out of the span, a fresh start)
 // is what a graph drawn afresh from the same history shows, and a picked reading stays picked.
-#include "LevelHistoryGraph.h"
+#include "views/level/LevelHistoryGraph.h"
 
-#include "DeviceStore.h"
-#include "LevelLine.h"
-#include "LevelRecorder.h"
-#include "LevelTicks.h"
-#include "MessageCatalogue.h"
-#include "ScriptedIndicator.h"
-#include "TaskOutcome.h"
+#include "history/LevelRecorder.h"
+#include "store/DeviceStore.h"
+#include "support/ScriptedIndicator.h"
+#include "support/TaskOutcome.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/level/LevelLine.h"
+#include "views/level/LevelTicks.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,18 +1,18 @@
 // The live level card's history against the simulated indicator: the figures follow its readings
 // as text a screen reader reads, the graph's readings can be picked by keyboard, and the CSV holds
 // what was read.
-#include "LevelHistoryView.h"
+#include "views/level/LevelHistoryView.h"
 
-#include "Button.h"
-#include "CardPictures.h"
-#include "LevelHistoryGraph.h"
-#include "LevelRecorder.h"
-#include "LiveLevelPanel.h"
-#include "SimulatedDevice.h"
-#include "StandardCards.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "WindowRig.h"
+#include "history/LevelRecorder.h"
+#include "simulator/SimulatedDevice.h"
+#include "support/CardPictures.h"
+#include "support/TaskOutcome.h"
+#include "support/WindowRig.h"
+#include "views/level/LevelHistoryGraph.h"
+#include "views/level/LiveLevelCard.h"
+#include "views/style/Button.h"
+#include "views/style/Style.h"
+#include "views/window/StandardCards.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -129,7 +129,7 @@ private Q_SLOTS:
         auto window = rig.makeWindow(nullptr, rig.simulatedStore());
         auto* view = new LevelHistoryView(window->store(), window->levelRecorder(),
                                           [&path](QWidget*, const QString&) { return path; });
-        auto* card = new LiveLevelPanel(window->store());
+        auto* card = new LiveLevelCard(window->store());
         card->bodyLayout()->addWidget(view);
         window->setCards(card, nullptr, nullptr, nullptr);
         const auto connected = outcomeOf(window->store().connect(QStringLiteral("MOCK0")));
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(history.history().size() >= 20, patience);
         QVERIFY(QTest::qWaitForWindowExposed(history.window.get()));
         auto* card = history.view->parentWidget();
-        while (card && !qobject_cast<LiveLevelPanel*>(card)) {
+        while (card && !qobject_cast<LiveLevelCard*>(card)) {
             card = card->parentWidget();
         }
         QVERIFY(card);

@@ -1,4 +1,4 @@
-#include "LevelMeter.h"
+#include "views/level/LevelMeter.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "LevelTicks.h"
+#include "views/level/LevelTicks.h"
 
 #include <QTest>
 
@@ -47,12 +47,13 @@ private Q_SLOTS:
 
         QTest::newRow("spread out") << 60.0 << 70.0 << 80.0 << 95.0
                                     << QStringList{"30", "60", "70", "80", "95 dBA"};
-        QTest::newRow("crowding the one before") << 60.0 << 62.0 << 64.0 << 90.0
-                                                 << QStringList{"30", "60", "90 dBA"};
-        QTest::newRow("a threshold on the bottom") << 30.0 << 70.0 << 80.0 << 95.0
-                                                   << QStringList{"30", "70", "80", "95 dBA"};
+        QTest::newRow("crowding the one before")
+            << 60.0 << 62.0 << 64.0 << 90.0 << QStringList{"30", "60", "90 dBA"};
+        QTest::newRow("a threshold on the bottom")
+            << 30.0 << 70.0 << 80.0 << 95.0 << QStringList{"30", "70", "80", "95 dBA"};
         // Out of order, the red threshold lies close under the top, which removes it.
-        QTest::newRow("crowding the top") << 50.0 << 88.0 << 60.0 << 90.0 << QStringList{"30", "50", "90 dBA"};
+        QTest::newRow("crowding the top")
+            << 50.0 << 88.0 << 60.0 << 90.0 << QStringList{"30", "50", "90 dBA"};
         QTest::newRow("out of order") << 80.0 << 70.0 << 75.0 << 90.0 << QStringList{"30", "80", "90 dBA"};
     }
     void layoutDropsCrowdedTicks() {

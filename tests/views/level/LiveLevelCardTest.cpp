@@ -1,8 +1,8 @@
-#include "LiveLevelPanel.h"
-#include "DomeWidget.h"
-#include "LevelMeter.h"
-#include "MessageCatalogue.h"
-#include "PanelStoreRig.h"
+#include "views/level/LiveLevelCard.h"
+#include "support/CardStoreRig.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/level/DomeWidget.h"
+#include "views/level/LevelMeter.h"
 
 #include <QTest>
 
@@ -29,15 +29,15 @@ QStringList tickLabels(const LevelMeter& meter) {
 
 } // namespace
 
-class LiveLevelPanelTest : public QObject {
+class LiveLevelCardTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() { catalogue_.install(); }
 
     void withoutDeviceShowsNoDeviceAndAGreyDome() {
-        PanelStoreRig rig;
-        LiveLevelPanel panel(rig.store(), quickTiming());
+        CardStoreRig rig;
+        LiveLevelCard panel(rig.store(), quickTiming());
         QCOMPARE(panel.title(), QStringLiteral("Live level"));
         QCOMPARE(panel.readoutText(), QStringLiteral("no device"));
         QVERIFY(!panel.meter()->isVisibleTo(&panel));
@@ -46,8 +46,8 @@ private Q_SLOTS:
     }
 
     void warmingUpShowsTheMeterWithoutNeedle() {
-        PanelStoreRig rig;
-        LiveLevelPanel panel(rig.store(), quickTiming());
+        CardStoreRig rig;
+        LiveLevelCard panel(rig.store(), quickTiming());
         QVERIFY(rig.connect());
         QTRY_COMPARE_WITH_TIMEOUT(panel.readoutText(), QStringLiteral("warming up…"), panelPatience);
         QVERIFY(panel.meter()->isVisibleTo(&panel));
@@ -84,10 +84,10 @@ private Q_SLOTS:
         QFETCH(QString, colour);
         QFETCH(bool, flashing);
 
-        PanelStoreRig rig;
+        CardStoreRig rig;
         rig.indicatorSettings().colorMax = QStringLiteral("#2040C0");
         rig.reportLevel(level);
-        LiveLevelPanel panel(rig.store(), quickTiming());
+        LiveLevelCard panel(rig.store(), quickTiming());
         QVERIFY(rig.connect());
         QTRY_COMPARE_WITH_TIMEOUT(panel.readoutText(), reading, panelPatience);
         QCOMPARE(panel.dome()->colour(), QColor(colour));
@@ -123,9 +123,9 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         const MessageCatalogue catalogue(language);
         catalogue.install();
-        PanelStoreRig rig;
+        CardStoreRig rig;
         rig.reportLevel(50);
-        LiveLevelPanel panel(rig.store(), quickTiming());
+        LiveLevelCard panel(rig.store(), quickTiming());
         panel.setLocale(catalogue.numberLocale());
         QStringList told{panel.dome()->accessibleName()};
         QVERIFY(rig.connect());
@@ -140,9 +140,9 @@ private Q_SLOTS:
     }
 
     void flashingDomeTakesAnEditedColourAtOnceAndStopsWithTheLevel() {
-        PanelStoreRig rig;
+        CardStoreRig rig;
         rig.reportLevel(85);
-        LiveLevelPanel panel(rig.store(), quickTiming());
+        LiveLevelCard panel(rig.store(), quickTiming());
         QVERIFY(rig.connect());
         QTRY_VERIFY_WITH_TIMEOUT(panel.dome()->isFlashing(), panelPatience);
 
@@ -170,25 +170,25 @@ private Q_SLOTS:
         QFETCH(double, level);
         QFETCH(double, position);
 
-        PanelStoreRig rig;
+        CardStoreRig rig;
         rig.reportLevel(level);
-        LiveLevelPanel panel(rig.store(), quickTiming());
+        LiveLevelCard panel(rig.store(), quickTiming());
         QVERIFY(rig.connect());
         QTRY_COMPARE_WITH_TIMEOUT(panel.meter()->needleTarget(), std::optional(position), panelPatience);
     }
 
     void readingUsesTheCataloguesNumberFormat() {
-        PanelStoreRig rig;
+        CardStoreRig rig;
         rig.reportLevel(62.5);
-        LiveLevelPanel panel(rig.store(), quickTiming());
+        LiveLevelCard panel(rig.store(), quickTiming());
         panel.setLocale(MessageCatalogue(MessageCatalogue::french).numberLocale());
         QVERIFY(rig.connect());
         QTRY_COMPARE_WITH_TIMEOUT(panel.readoutText(), QStringLiteral("62,5"), panelPatience);
     }
 
     void columnsStackBelowSevenHundredTwentyPixels() {
-        PanelStoreRig rig;
-        LiveLevelPanel panel(rig.store(), quickTiming());
+        CardStoreRig rig;
+        LiveLevelCard panel(rig.store(), quickTiming());
         panel.resize(900, 200);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -203,5 +203,5 @@ private:
     MessageCatalogue catalogue_{MessageCatalogue::english};
 };
 
-QTEST_MAIN(LiveLevelPanelTest)
-#include "LiveLevelPanelTest.moc"
+QTEST_MAIN(LiveLevelCardTest)
+#include "LiveLevelCardTest.moc"

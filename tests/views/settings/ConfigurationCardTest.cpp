@@ -1,13 +1,13 @@
-#include "ConfigurationPanel.h"
-#include "Button.h"
-#include "ColourField.h"
-#include "ColourWell.h"
-#include "LevelRowLabel.h"
-#include "MessageCatalogue.h"
-#include "PanelStoreRig.h"
-#include "SimulatedDevice.h"
-#include "SliderField.h"
-#include "ValueBox.h"
+#include "views/settings/ConfigurationCard.h"
+#include "simulator/SimulatedDevice.h"
+#include "support/CardStoreRig.h"
+#include "views/colour/ColourField.h"
+#include "views/colour/ColourWell.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/level/LevelRowLabel.h"
+#include "views/settings/SliderField.h"
+#include "views/settings/ValueBox.h"
+#include "views/style/Button.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 namespace {
 
 int positionOf(double dba) {
-    return static_cast<int>(std::lround(dba / ConfigurationPanel::thresholdStep));
+    return static_cast<int>(std::lround(dba / ConfigurationCard::thresholdStep));
 }
 
 // A store on the simulated indicator, whose state lives in a file of the test's own.
@@ -43,15 +43,15 @@ std::unique_ptr<DeviceStore> simulatedStore(const QString& settingsFile) {
 
 Q_DECLARE_METATYPE(quorvane::LevelName)
 
-class ConfigurationPanelTest : public QObject {
+class ConfigurationCardTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase() { english_.install(); }
 
     void withoutDeviceAsksToConnect() {
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         QCOMPARE(panel.title(), QStringLiteral("Configuration"));
         const auto labels = panel.findChildren<QLabel*>();
         const bool asks = std::any_of(labels.begin(), labels.end(), [&](QLabel* label) {
@@ -63,8 +63,8 @@ private Q_SLOTS:
     }
 
     void showsTheSettingsReadAndNothingDirty() {
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         QVERIFY(rig.connect());
         QTRY_VERIFY_WITH_TIMEOUT(panel.saveButton()->isVisibleTo(&panel), panelPatience);
         QCOMPARE(panel.thresholdSlider(LevelName::Orange)->value(), positionOf(60));
@@ -99,8 +99,8 @@ private Q_SLOTS:
         QFETCH(double, draggedTo);
         QFETCH(double, stopsAt);
 
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         QVERIFY(rig.connect());
         auto* slider = panel.thresholdSlider(level);
         QTRY_VERIFY_WITH_TIMEOUT(slider->isEnabled(), panelPatience);
@@ -130,11 +130,11 @@ private Q_SLOTS:
     }
 
     void thresholdsOutOfOrderWarnButSaveStillWorks() {
-        PanelStoreRig rig;
+        CardStoreRig rig;
         rig.indicatorSettings().threshOrange = 80;
         rig.indicatorSettings().threshRed = 70;
         rig.indicatorSettings().threshMax = 75;
-        ConfigurationPanel panel(rig.store());
+        ConfigurationCard panel(rig.store());
         QVERIFY(rig.connect());
         QTRY_VERIFY_WITH_TIMEOUT(panel.orderWarning()->isVisibleTo(&panel), panelPatience);
         QCOMPARE(panel.orderWarning()->text(),
@@ -149,8 +149,8 @@ private Q_SLOTS:
     }
 
     void incompleteColourMarksAndBlocksSaving() {
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         QVERIFY(rig.connect());
         auto* field = panel.colourField(LevelName::Red);
         QTRY_VERIFY_WITH_TIMEOUT(field->isEnabled(), panelPatience);
@@ -177,8 +177,8 @@ private Q_SLOTS:
     }
 
     void responseSpeedDrivesAveragingAndSmoothing() {
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         QVERIFY(rig.connect());
         auto* response = panel.responseField();
         QTRY_VERIFY_WITH_TIMEOUT(response->isEnabled(), panelPatience);
@@ -198,8 +198,8 @@ private Q_SLOTS:
     }
 
     void brightnessShowsItsPercentage() {
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         QVERIFY(rig.connect());
         auto* brightness = panel.brightnessField();
         QTRY_VERIFY_WITH_TIMEOUT(brightness->isEnabled(), panelPatience);
@@ -247,8 +247,8 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         const MessageCatalogue catalogue(language);
         catalogue.install();
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         panel.setLocale(catalogue.numberLocale());
         QVERIFY(rig.connect());
         QTRY_VERIFY_WITH_TIMEOUT(panel.brightnessField()->isEnabled(), panelPatience);
@@ -290,8 +290,8 @@ private Q_SLOTS:
 
         MessageCatalogue catalogue(language);
         catalogue.install();
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         QVERIFY(rig.connect());
         QTRY_VERIFY_WITH_TIMEOUT(rig.store().draft().has_value(), panelPatience);
         const QList<DeviceConfigPatch> patches{
@@ -303,8 +303,8 @@ private Q_SLOTS:
     }
 
     void controlsAreDisabledWhileBusy() {
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         QVERIFY(rig.connect());
         QTRY_VERIFY_WITH_TIMEOUT(panel.thresholdSlider(LevelName::Red)->isEnabled(), panelPatience);
         rig.store().updateDraft({.brightness = 5});
@@ -324,14 +324,14 @@ private Q_SLOTS:
     }
 
     void unconfirmedSaveShowsNoNote() {
-        PanelStoreRig rig;
+        CardStoreRig rig;
         rig.scripted.indicator->override = [](const QString& command) -> std::optional<Answer> {
             if (command == QStringLiteral("save")) {
                 return Answer::say({QStringLiteral("error: flash write failed")});
             }
             return std::nullopt;
         };
-        ConfigurationPanel panel(rig.store());
+        ConfigurationCard panel(rig.store());
         QVERIFY(rig.connect());
         QTRY_VERIFY_WITH_TIMEOUT(rig.store().draft().has_value(), panelPatience);
         rig.store().updateDraft({.brightness = 5});
@@ -351,7 +351,7 @@ private Q_SLOTS:
         const auto settingsFile = dir.filePath(QStringLiteral("indicator.ini"));
         {
             const auto store = simulatedStore(settingsFile);
-            ConfigurationPanel panel(*store, {.savedNote = 200ms});
+            ConfigurationCard panel(*store, {.savedNote = 200ms});
             const auto connected = outcomeOf(store->connect(QStringLiteral("MOCK0")));
             QTRY_VERIFY_WITH_TIMEOUT(connected->done, panelPatience);
             QCOMPARE(connected->value, std::optional(true));
@@ -376,8 +376,8 @@ private Q_SLOTS:
     }
 
     void groupsStackBelowSevenHundredTwentyPixels() {
-        PanelStoreRig rig;
-        ConfigurationPanel panel(rig.store());
+        CardStoreRig rig;
+        ConfigurationCard panel(rig.store());
         panel.resize(900, 400);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -390,5 +390,5 @@ private:
     MessageCatalogue english_{MessageCatalogue::english};
 };
 
-QTEST_MAIN(ConfigurationPanelTest)
-#include "ConfigurationPanelTest.moc"
+QTEST_MAIN(ConfigurationCardTest)
+#include "ConfigurationCardTest.moc"

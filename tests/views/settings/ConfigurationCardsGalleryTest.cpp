@@ -1,17 +1,17 @@
 // Draws the live level and configuration cards in both themes and languages, at 900 and at 700
 // pixels of width, saves each picture into the build folder (cards-*.png) for a look, and checks
 // the colours that matter.
-#include "Button.h"
-#include "CardPictures.h"
-#include "ColourField.h"
-#include "ConfigurationPanel.h"
-#include "DomeWidget.h"
-#include "LevelMeter.h"
-#include "LiveLevelPanel.h"
-#include "MessageCatalogue.h"
-#include "PanelStoreRig.h"
-#include "Style.h"
-#include "ThemePalette.h"
+#include "support/CardPictures.h"
+#include "support/CardStoreRig.h"
+#include "views/colour/ColourField.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/level/DomeWidget.h"
+#include "views/level/LevelMeter.h"
+#include "views/level/LiveLevelCard.h"
+#include "views/settings/ConfigurationCard.h"
+#include "views/style/Button.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,7 @@ private Q_SLOTS:
         applyTheme(*qApp, theme);
         const MessageCatalogue catalogue(language);
         catalogue.install();
-        PanelStoreRig rig;
+        CardStoreRig rig;
         rig.reportLevel(72.4);
         if (state == u"warnings") {
             rig.indicatorSettings().threshOrange = 80;
@@ -75,8 +75,8 @@ private Q_SLOTS:
         layout->setContentsMargins(metrics::cardSpacing, metrics::cardSpacing, metrics::cardSpacing,
                                    metrics::cardSpacing);
         layout->setSpacing(metrics::cardSpacing);
-        auto* live = new LiveLevelPanel(rig.store());
-        auto* configuration = new ConfigurationPanel(rig.store());
+        auto* live = new LiveLevelCard(rig.store());
+        auto* configuration = new ConfigurationCard(rig.store());
         layout->addWidget(live);
         layout->addWidget(configuration);
         layout->addStretch(1);

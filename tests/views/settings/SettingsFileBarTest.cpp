@@ -1,18 +1,18 @@
 // The configuration card's settings files, driven as a user would: export, import, restore a
 // backup, and put back the settings that a firmware update changed.
-#include "SettingsFileBar.h"
+#include "views/settings/SettingsFileBar.h"
 
-#include "Button.h"
-#include "CardPictures.h"
-#include "ColourTestPanel.h"
-#include "ConfigurationPanel.h"
-#include "FirmwarePanel.h"
-#include "LiveLevelPanel.h"
-#include "SettingsFile.h"
-#include "SimulatedDevice.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "WindowRig.h"
+#include "settings/SettingsFile.h"
+#include "simulator/SimulatedDevice.h"
+#include "support/CardPictures.h"
+#include "support/TaskOutcome.h"
+#include "support/WindowRig.h"
+#include "views/colour/ColourTestCard.h"
+#include "views/firmware/FirmwareCard.h"
+#include "views/level/LiveLevelCard.h"
+#include "views/settings/ConfigurationCard.h"
+#include "views/style/Button.h"
+#include "views/style/Style.h"
 
 #include <QFile>
 #include <QLabel>
@@ -35,14 +35,14 @@ struct FilesWindow {
     explicit FilesWindow(WindowRig& rig, std::unique_ptr<DeviceStore> store = nullptr)
         : window(rig.makeWindow(nullptr, std::move(store))) {
         auto& store_ = window->store();
-        configuration = new ConfigurationPanel(store_);
+        configuration = new ConfigurationCard(store_);
         bar = new SettingsFileBar(
             store_, window->settingsKeeper(),
             [this](QWidget*, SettingsFileBar::FileMode, const QString&) { return chosen; });
         configuration->addHeadAction(bar);
         configuration->bodyLayout()->insertWidget(0, bar->statusLine());
-        window->setCards(new LiveLevelPanel(store_), configuration, new ColourTestPanel(store_),
-                         new FirmwarePanel(store_));
+        window->setCards(new LiveLevelCard(store_), configuration, new ColourTestCard(store_),
+                         new FirmwareCard(store_));
         window->show();
     }
 
@@ -55,7 +55,7 @@ struct FilesWindow {
     }
 
     std::unique_ptr<MainWindow> window;
-    ConfigurationPanel* configuration = nullptr;
+    ConfigurationCard* configuration = nullptr;
     SettingsFileBar* bar = nullptr;
     QString chosen;
 };

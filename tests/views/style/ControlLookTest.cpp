@@ -2,12 +2,12 @@
 // themes, in its own colours: a two-pixel ring (the accent around a plain button and a toggle, the ink inside
 // the accent fill of a primary button, the bad colour around a danger button and a banner's "×"), and nothing
 // moves. The focused buttons are saved into the build folder (focus-ring-*.png) for a look.
-#include "Banner.h"
-#include "Button.h"
-#include "ColourWell.h"
-#include "Style.h"
-#include "ThemePalette.h"
-#include "ViewHelpers.h"
+#include "views/colour/ColourWell.h"
+#include "views/style/Button.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
+#include "views/style/ViewHelpers.h"
+#include "views/window/Banner.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,18 +1,18 @@
 // Where the keyboard goes when what held it goes away, driven by keys and clicks on a whole window
 // with its four cards: the update overlay after "Retry update", the trial card after "Keep this
 // firmware", and a dismissed banner. Never onto "Disconnect", where two Spaces would disconnect.
-#include "WindowRig.h"
+#include "support/WindowRig.h"
 
-#include "Banner.h"
-#include "Button.h"
-#include "Card.h"
-#include "ColourTestPanel.h"
-#include "ConfigurationPanel.h"
-#include "FirmwarePanel.h"
-#include "LiveLevelPanel.h"
-#include "TaskOutcome.h"
-#include "TopBar.h"
-#include "UpdateOverlay.h"
+#include "support/TaskOutcome.h"
+#include "views/colour/ColourTestCard.h"
+#include "views/firmware/FirmwareCard.h"
+#include "views/firmware/FirmwareUpdateOverlay.h"
+#include "views/level/LiveLevelCard.h"
+#include "views/settings/ConfigurationCard.h"
+#include "views/style/Button.h"
+#include "views/style/Card.h"
+#include "views/window/Banner.h"
+#include "views/window/TopBar.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -37,9 +37,9 @@ struct FocusRig {
               withImage ? image.path() : QStringLiteral("/nonexistent/none.qfw")) {
         window = rig.makeWindow();
         auto& store = window->store();
-        window->setCards(new LiveLevelPanel(store), new ConfigurationPanel(store), new ColourTestPanel(store),
-                         new FirmwarePanel(store));
-        window->setUpdateOverlay(new UpdateOverlay(store));
+        window->setCards(new LiveLevelCard(store), new ConfigurationCard(store), new ColourTestCard(store),
+                         new FirmwareCard(store));
+        window->setUpdateOverlay(new FirmwareUpdateOverlay(store));
     }
 
     bool showAndConnect() {
@@ -107,9 +107,9 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(rig.window->store().bundledFirmware().has_value(), taskPatience);
         QVERIFY(rig.showAndConnect());
-        auto* card = rig.find<FirmwarePanel>("firmwarePanel");
+        auto* card = rig.find<FirmwareCard>("firmwarePanel");
         auto* retry = rig.find<Button>("retryUpdate");
-        auto* overlay = rig.find<UpdateOverlay>("updateOverlay");
+        auto* overlay = rig.find<FirmwareUpdateOverlay>("updateOverlay");
         QTRY_VERIFY_WITH_TIMEOUT(retry->isVisible() && retry->isEnabled(), taskPatience);
 
         retry->setFocus(Qt::TabFocusReason);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         *failing = false;
         rig.indicator().installs = QStringLiteral("1.0.1");
         press(Qt::Key_Space);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.window->store().update().value_or(UpdateProgress{}).phase,
+        QTRY_COMPARE_WITH_TIMEOUT(rig.window->store().update().value_or(FirmwareUpdateProgress{}).phase,
                                   UpdatePhase::Done, taskPatience);
         QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible() && !rig.window->store().busy(), taskPatience);
         QTRY_VERIFY(focusIsIn(card));
@@ -156,7 +156,7 @@ private Q_SLOTS:
             return std::nullopt;
         };
         QVERIFY(rig.showAndConnect());
-        auto* card = rig.find<FirmwarePanel>("firmwarePanel");
+        auto* card = rig.find<FirmwareCard>("firmwarePanel");
         auto* keep = rig.find<Button>("keepThisFirmware");
         QTRY_VERIFY_WITH_TIMEOUT(keep->isVisible() && keep->isEnabled(), taskPatience);
 

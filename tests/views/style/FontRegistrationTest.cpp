@@ -1,7 +1,7 @@
 // Roboto's three faces are there to draw with, and none is held twice: the program adds only the
 // faces the system lacks. The suite runs this twice, with the system's fonts (which hold Roboto)
 // and with a font configuration that holds no font at all (QUORVANE_SYSTEM_ROBOTO=absent).
-#include "Style.h"
+#include "views/style/Style.h"
 
 #include <QFontDatabase>
 #include <QTest>

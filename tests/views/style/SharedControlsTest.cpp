@@ -1,7 +1,7 @@
-#include "Button.h"
-#include "Card.h"
-#include "SliderField.h"
-#include "ValueBox.h"
+#include "views/settings/SliderField.h"
+#include "views/settings/ValueBox.h"
+#include "views/style/Button.h"
+#include "views/style/Card.h"
 
 #include <QLabel>
 #include <QSignalSpy>

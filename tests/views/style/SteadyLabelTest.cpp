@@ -1,5 +1,5 @@
-#include "SteadyLabel.h"
-#include "Style.h"
+#include "views/style/SteadyLabel.h"
+#include "views/style/Style.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

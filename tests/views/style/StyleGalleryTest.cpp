@@ -1,15 +1,15 @@
 // Draws the shared controls, the banners and the splash in both themes and languages, saves each
 // picture into the build folder (gallery-*.png) for a look, and checks the colours that matter.
-#include "Button.h"
-#include "Card.h"
-#include "MessageCatalogue.h"
-#include "Messages.h"
-#include "SliderField.h"
-#include "Splash.h"
-#include "Style.h"
-#include "ThemePalette.h"
-#include "ValueBox.h"
-#include "ViewHelpers.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/i18n/Messages.h"
+#include "views/settings/SliderField.h"
+#include "views/settings/ValueBox.h"
+#include "views/style/Button.h"
+#include "views/style/Card.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
+#include "views/style/ViewHelpers.h"
+#include "views/window/Splash.h"
 
 #include <QApplication>
 #include <QComboBox>

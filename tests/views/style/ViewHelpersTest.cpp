@@ -1,4 +1,4 @@
-#include "ViewHelpers.h"
+#include "views/style/ViewHelpers.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "AfterFirstFrame.h"
+#include "views/window/AfterFirstFrame.h"
 
-#include "FirstPaintProbe.h"
+#include "support/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "AppUpdateBanner.h"
+#include "views/window/AppUpdateBanner.h"
 
-#include "AppUpdateFakeSource.h"
-#include "AppUpdateState.h"
-#include "MessageCatalogue.h"
-#include "Style.h"
-#include "ThemePalette.h"
+#include "appupdate/AppUpdateState.h"
+#include "support/AppUpdateFakeSource.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,21 +2,21 @@
 // reads the window (top bar, banners, then each card top to bottom and left to right), each one
 // shown, nothing decorative in between and no trap; Space and Enter press what they land on,
 // arrows move choosers and sliders, Escape closes the pickers and spares what must not close.
-#include "StandardCards.h"
-#include "WindowRig.h"
+#include "support/WindowRig.h"
+#include "views/window/StandardCards.h"
 
-#include "AppUpdateFakeSource.h"
-#include "ColourField.h"
-#include "ColourTestPanel.h"
-#include "ColourWell.h"
-#include "ConfigurationPanel.h"
-#include "FirmwarePanel.h"
-#include "LiveLevelPanel.h"
-#include "SimulatedDevice.h"
-#include "SliderField.h"
-#include "TaskOutcome.h"
-#include "TopBar.h"
-#include "UpdateOverlay.h"
+#include "simulator/SimulatedDevice.h"
+#include "support/AppUpdateFakeSource.h"
+#include "support/TaskOutcome.h"
+#include "views/colour/ColourField.h"
+#include "views/colour/ColourTestCard.h"
+#include "views/colour/ColourWell.h"
+#include "views/firmware/FirmwareCard.h"
+#include "views/firmware/FirmwareUpdateOverlay.h"
+#include "views/level/LiveLevelCard.h"
+#include "views/settings/ConfigurationCard.h"
+#include "views/settings/SliderField.h"
+#include "views/window/TopBar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -410,7 +410,7 @@ private Q_SLOTS:
         KeyboardRig rig(KeyboardRig::Indicator::FailingUpdate);
         QVERIFY(rig.show());
         QVERIFY(rig.connect());
-        auto* overlay = rig.find<UpdateOverlay>("updateOverlay");
+        auto* overlay = rig.find<FirmwareUpdateOverlay>("updateOverlay");
         rig.find<QPushButton>("retryUpdate")->setFocus(Qt::TabFocusReason);
         rig.rig.scripted.transport->setHoldWrites(true);
         press(Qt::Key_Space);

@@ -1,10 +1,10 @@
 // The window remembers the indicator it last connected to and offers it again at the next start,
 // connecting to it by itself only when the user asked for that.
-#include "LastIndicator.h"
+#include "settings/LastIndicator.h"
 
-#include "TaskOutcome.h"
-#include "TopBar.h"
-#include "WindowRig.h"
+#include "support/TaskOutcome.h"
+#include "support/WindowRig.h"
+#include "views/window/TopBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "Preferences.h"
+#include "views/window/Preferences.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Splash.h"
+#include "views/window/Splash.h"
 
-#include "Style.h"
+#include "views/style/Style.h"
 
 #include <QApplication>
 #include <QImage>

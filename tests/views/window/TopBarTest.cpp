@@ -1,15 +1,15 @@
-#include "ScriptedIndicator.h"
+#include "support/ScriptedIndicator.h"
 
-#include "BatteryGauge.h"
-#include "Button.h"
-#include "ConnectionDot.h"
-#include "EventCounter.h"
-#include "MessageCatalogue.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "ThemePalette.h"
-#include "ThemeToggle.h"
-#include "TopBar.h"
+#include "support/EventCounter.h"
+#include "support/TaskOutcome.h"
+#include "views/i18n/MessageCatalogue.h"
+#include "views/level/BatteryGauge.h"
+#include "views/style/Button.h"
+#include "views/style/Style.h"
+#include "views/style/ThemePalette.h"
+#include "views/window/ConnectionDot.h"
+#include "views/window/ThemeToggle.h"
+#include "views/window/TopBar.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,13 +2,13 @@
 // the default and the minimum size, and saves each picture into the build folder
 // (window-<theme>-<language>-<width>x<height>.png, and the top bar alone at twice the pixels as
 // topbar-<theme>-<language>@2x.png) for a look. Checks the colours that matter.
-#include "WindowRig.h"
+#include "support/WindowRig.h"
 
-#include "ConnectionDot.h"
-#include "SimulatedDevice.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "TopBar.h"
+#include "simulator/SimulatedDevice.h"
+#include "support/TaskOutcome.h"
+#include "views/style/Style.h"
+#include "views/window/ConnectionDot.h"
+#include "views/window/TopBar.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // What the window benchmarks share: the program's own window on the simulated indicator, built as
 // `--mock` builds it, and the event loop run as the program runs it.
 
-#include "DesktopWindow.h"
-#include "DeviceStore.h"
-#include "FirmwareStatus.h"
-#include "Style.h"
-#include "WindowSession.h"
+#include "app/DesktopWindow.h"
+#include "app/WindowSession.h"
+#include "firmware/FirmwareStatus.h"
+#include "store/DeviceStore.h"
+#include "views/style/Style.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -50,7 +50,7 @@ inline int fail(const char* what) {
 
 // The window with its panels, shown, on the simulated indicator. Its preferences and the simulated
 // indicator's settings stay out of the user's own.
-class MockWindow {
+class SimulatedWindow {
 public:
     // Call once the application is made; `name` is the application's.
     static void prepare(const QString& name) {
@@ -60,10 +60,10 @@ public:
         registerFonts();
     }
 
-    MockWindow()
+    SimulatedWindow()
         : geometry_(folder_.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat)
-        , session_(geometry_, host::desktopWindowParts(mockOptions(), nullptr)) {
-        host::addPanels(session_.window());
+        , session_(geometry_, app::desktopWindowParts(simulatedOptions(), nullptr)) {
+        app::addCards(session_.window());
     }
 
     MainWindow& window() { return session_.window(); }
@@ -111,15 +111,15 @@ public:
     }
 
 private:
-    static host::CommandLine mockOptions() {
-        host::CommandLine options;
-        options.mock = true;
+    static app::CommandLine simulatedOptions() {
+        app::CommandLine options;
+        options.simulated = true;
         return options;
     }
 
     QTemporaryDir folder_;
     QSettings geometry_;
-    host::WindowSession session_;
+    app::WindowSession session_;
 };
 
 } // namespace quorvane::bench

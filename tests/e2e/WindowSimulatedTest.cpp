@@ -1,13 +1,13 @@
 // The program's own window with --mock, built as the program builds it, connects to the simulated
 // indicator at MOCK0 through its top bar.
-#include "ConfigurationPanel.h"
-#include "DesktopWindow.h"
-#include "DeviceStore.h"
-#include "FirmwareStatus.h"
-#include "Style.h"
-#include "TaskOutcome.h"
-#include "UpdateProgress.h"
-#include "WindowSession.h"
+#include "app/DesktopWindow.h"
+#include "app/WindowSession.h"
+#include "firmware/FirmwareStatus.h"
+#include "store/DeviceStore.h"
+#include "store/FirmwareUpdateProgress.h"
+#include "support/TaskOutcome.h"
+#include "views/settings/ConfigurationCard.h"
+#include "views/style/Style.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -22,7 +22,7 @@
 
 using namespace quorvane;
 
-class WindowMockTest : public QObject {
+class WindowSimulatedTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -30,7 +30,7 @@ private Q_SLOTS:
         // The preferences and the simulated indicator's settings stay out of the user's own.
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setOrganizationName(QStringLiteral("Brindlex-test"));
-        QCoreApplication::setApplicationName(QStringLiteral("WindowMockTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("WindowSimulatedTest"));
         QSettings().clear();
         registerFonts();
     }
@@ -40,13 +40,13 @@ private Q_SLOTS:
     void connectsToTheSimulatedIndicator() {
         QTemporaryDir folder;
         QSettings geometry(folder.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat);
-        host::CommandLine options;
-        options.mock = true;
-        host::WindowSession session(geometry, host::desktopWindowParts(options, nullptr));
+        app::CommandLine options;
+        options.simulated = true;
+        app::WindowSession session(geometry, app::desktopWindowParts(options, nullptr));
         auto& window = session.window();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.store().isMock());
+        QVERIFY(window.store().isSimulated());
 
         auto* connectButton = window.findChild<QPushButton*>(QStringLiteral("connectButton"));
         QTRY_VERIFY_WITH_TIMEOUT(connectButton->isEnabled(), testing::taskPatience);
@@ -68,18 +68,18 @@ private Q_SLOTS:
 
     void updatesTheSimulatedIndicatorByItselfWithTheCardsInPlace() {
         // A simulated indicator on its old firmware and its factory settings, as on a first start.
-        QSettings mockStore(QStringLiteral("Brindlex"), QStringLiteral("Quorvane Configurator"));
-        mockStore.remove(QStringLiteral("quorvane.mock.firmware"));
-        mockStore.remove(QStringLiteral("quorvane.mock.config"));
-        mockStore.sync();
+        QSettings simulatedStore(QStringLiteral("Brindlex"), QStringLiteral("Quorvane Configurator"));
+        simulatedStore.remove(QStringLiteral("quorvane.simulated.firmware"));
+        simulatedStore.remove(QStringLiteral("quorvane.simulated.config"));
+        simulatedStore.sync();
 
         QTemporaryDir folder;
         QSettings geometry(folder.filePath(QStringLiteral("geometry.ini")), QSettings::IniFormat);
-        host::CommandLine options;
-        options.mock = true;
-        host::WindowSession session(geometry, host::desktopWindowParts(options, nullptr));
+        app::CommandLine options;
+        options.simulated = true;
+        app::WindowSession session(geometry, app::desktopWindowParts(options, nullptr));
         auto& window = session.window();
-        host::addPanels(window);
+        app::addCards(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -106,14 +106,14 @@ private Q_SLOTS:
 
         // A threshold moved one step with the keyboard and saved through the card ends up in the
         // simulated indicator's stored settings.
-        auto* panel = window.findChild<ConfigurationPanel*>();
+        auto* panel = window.findChild<ConfigurationCard*>();
         QVERIFY(panel);
         auto* redThreshold = panel->thresholdSlider(LevelName::Red);
         QTRY_VERIFY_WITH_TIMEOUT(redThreshold->isEnabled(), testing::taskPatience);
         const double before = window.store().config()->threshRed;
         redThreshold->setFocus();
         QTest::keyClick(redThreshold, Qt::Key_Right);
-        const double after = before + ConfigurationPanel::thresholdStep;
+        const double after = before + ConfigurationCard::thresholdStep;
         QCOMPARE(window.store().draft()->threshRed, after);
 
         auto* save = window.findChild<QPushButton*>(QStringLiteral("saveToDevice"));
@@ -124,8 +124,8 @@ private Q_SLOTS:
                                  testing::taskPatience);
         const auto storedThreshold = [&] {
             QSettings stored(QStringLiteral("Brindlex"), QStringLiteral("Quorvane Configurator"));
-            const auto settings =
-                QJsonDocument::fromJson(stored.value(QStringLiteral("quorvane.mock.config")).toByteArray());
+            const auto settings = QJsonDocument::fromJson(
+                stored.value(QStringLiteral("quorvane.simulated.config")).toByteArray());
             return settings.object().value(QStringLiteral("threshRed")).toDouble(-1);
         };
         QTRY_COMPARE_WITH_TIMEOUT(storedThreshold(), after, testing::taskPatience);
@@ -133,5 +133,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(WindowMockTest)
-#include "WindowMockTest.moc"
+QTEST_MAIN(WindowSimulatedTest)
+#include "WindowSimulatedTest.moc"

@@ -1,0 +1,86 @@
+# The layers, each a folder under src/, and the rooms each may include from besides its own. A
+# room knows only those below it:
+#   program, device <- firmware <- simulator <- serial
+#   firmware <- store <- settings, history;  device, program <- appupdate
+#   store, settings, history, appupdate <- views <- app;  cli uses everything below views.
+# Inside views, style and i18n serve every card; level <- colour <- settings; window puts the
+# cards together. A header is included by its folder from src/ ("store/DeviceStore.h"); a bare
+# name only for a file beside the includer.
+set(QUORVANE_CORE_ROOMS program device firmware store settings history appupdate)
+set(QUORVANE_VIEWS_BASE ${QUORVANE_CORE_ROOMS} views/style views/i18n)
+set(QUORVANE_ROOMS_program "")
+set(QUORVANE_ROOMS_device "")
+set(QUORVANE_ROOMS_firmware device assets)
+set(QUORVANE_ROOMS_simulator device firmware)
+set(QUORVANE_ROOMS_serial device simulator)
+set(QUORVANE_ROOMS_store device firmware assets)
+set(QUORVANE_ROOMS_settings device firmware store)
+set(QUORVANE_ROOMS_history device firmware store)
+set(QUORVANE_ROOMS_appupdate device program appupdate/fetch)
+set(QUORVANE_ROOMS_appupdate/fetch "")
+set(QUORVANE_ROOMS_views/style ${QUORVANE_CORE_ROOMS})
+set(QUORVANE_ROOMS_views/i18n ${QUORVANE_CORE_ROOMS})
+set(QUORVANE_ROOMS_views/level ${QUORVANE_VIEWS_BASE})
+set(QUORVANE_ROOMS_views/colour ${QUORVANE_VIEWS_BASE} views/level)
+set(QUORVANE_ROOMS_views/settings ${QUORVANE_VIEWS_BASE} views/level views/colour)
+set(QUORVANE_ROOMS_views/firmware ${QUORVANE_VIEWS_BASE})
+set(QUORVANE_ROOMS_views/window ${QUORVANE_VIEWS_BASE} views/level views/colour views/settings views/firmware)
+set(QUORVANE_ROOMS_app ${QUORVANE_CORE_ROOMS} simulator serial views/style views/i18n views/level views/colour
+    views/settings views/firmware views/window)
+set(QUORVANE_ROOMS_cli program device firmware simulator serial store settings history)
+
+# The room of a file or an include below src/: its first folder, or two for views/ and appupdate/fetch.
+function(quorvane_room_of path out_var)
+    if(path MATCHES "^(views/[^/]+|appupdate/fetch)/")
+        set(${out_var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    elseif(path MATCHES "^([^/]+)/")
+        set(${out_var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    else()
+        set(${out_var} "" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Stops with every file under `source_root` that includes a room its own may not reach, names a
+# header of another folder bare, or lies in a folder that has no place in the layers.
+function(quorvane_check_includes source_root)
+    # In a build a new file reconfigures, so that it is checked too; a script has nothing to redo.
+    set(watch CONFIGURE_DEPENDS)
+    if(CMAKE_SCRIPT_MODE_FILE)
+        set(watch "")
+    endif()
+    file(GLOB_RECURSE sources ${watch} ${source_root}/*.cpp ${source_root}/*.h)
+    set(problems "")
+    foreach(source IN LISTS sources)
+        file(RELATIVE_PATH relative ${source_root} ${source})
+        quorvane_room_of(${relative} room)
+        get_filename_component(folder ${source} DIRECTORY)
+        if(NOT DEFINED QUORVANE_ROOMS_${room})
+            list(APPEND problems "src/${relative}: the folder ${room} has no place in the layers")
+            continue()
+        endif()
+        set(allowed ${QUORVANE_ROOMS_${room}})
+        file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+        foreach(line IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" included "${line}")
+            if(included MATCHES "\\.moc$")
+                continue()
+            endif()
+            if(NOT included MATCHES "/")
+                if(NOT EXISTS ${folder}/${included})
+                    list(APPEND problems "src/${relative}: \"${included}\" is not beside it; name its folder")
+                endif()
+                continue()
+            endif()
+            quorvane_room_of(${included} target_room)
+            if(target_room STREQUAL room OR target_room IN_LIST allowed)
+                continue()
+            endif()
+            list(APPEND problems "src/${relative}: ${room} may not include ${included}")
+        endforeach()
+    endforeach()
+    if(problems)
+        list(JOIN problems "\n  " report)
+        message(FATAL_ERROR "Includes that cross the layers:\n  ${report}")
+    endif()
+endfunction()
+
