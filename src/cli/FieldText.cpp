@@ -9,25 +9,6 @@ QString number(double value) {
     return QString::number(value, 'g', 10);
 }
 
-std::optional<double> numberOf(const DeviceConfig& config, ConfigField field) {
-    switch (field) {
-    case ConfigField::ThreshOrange:
-        return config.threshOrange;
-    case ConfigField::ThreshRed:
-        return config.threshRed;
-    case ConfigField::ThreshMax:
-        return config.threshMax;
-    case ConfigField::Brightness:
-        return config.brightness;
-    case ConfigField::Averaging:
-        return config.averaging;
-    case ConfigField::Smoothing:
-        return config.smoothing;
-    default:
-        return std::nullopt;
-    }
-}
-
 QString colourOf(const DeviceConfig& config, ConfigField field) {
     switch (field) {
     case ConfigField::ColorGreen:
@@ -61,7 +42,7 @@ QString fieldNames() {
 }
 
 QString fieldValueText(const DeviceConfig& config, ConfigField field) {
-    const auto value = numberOf(config, field);
+    const auto value = numericValue(config, field);
     if (!value) {
         return colourOf(config, field);
     }
@@ -69,7 +50,7 @@ QString fieldValueText(const DeviceConfig& config, ConfigField field) {
 }
 
 QJsonValue fieldValueJson(const DeviceConfig& config, ConfigField field) {
-    const auto value = numberOf(config, field);
+    const auto value = numericValue(config, field);
     return value ? QJsonValue(*value) : QJsonValue(colourOf(config, field));
 }
 

@@ -59,6 +59,18 @@ struct UpdateRig {
     QList<FirmwareUpdateProgress> progress;
 };
 
+// Every report of a whole update of the rig's image, chunk by chunk.
+QList<FirmwareUpdateProgress> everyStep() {
+    return {{UpdatePhase::Uploading, 0, payloadBytes},
+            {UpdatePhase::Uploading, 1024, payloadBytes},
+            {UpdatePhase::Uploading, 2048, payloadBytes},
+            {UpdatePhase::Uploading, 2500, payloadBytes},
+            {UpdatePhase::Installing, payloadBytes, payloadBytes},
+            {UpdatePhase::Reconnecting, 0, 0},
+            {UpdatePhase::Confirming, 0, 0},
+            {UpdatePhase::Done, 0, 0}};
+}
+
 // Fails the n-th "fw data" (from 1) with `answer`.
 ScriptedIndicator::Override failChunk(ScriptedIndicator& indicator, int chunk, Answer answer) {
     return [&indicator, chunk, answer](const QString& command) -> std::optional<Answer> {
@@ -105,14 +117,7 @@ private Q_SLOTS:
         const auto heard = rig.indicator().heardWithoutPolls();
         QCOMPARE(heard.mid(heard.indexOf(expected.first())), expected);
 
-        const QList<FirmwareUpdateProgress> phases{{UpdatePhase::Uploading, 0, payloadBytes},
-                                                   {UpdatePhase::Uploading, 1024, payloadBytes},
-                                                   {UpdatePhase::Uploading, 2048, payloadBytes},
-                                                   {UpdatePhase::Uploading, 2500, payloadBytes},
-                                                   {UpdatePhase::Installing, payloadBytes, payloadBytes},
-                                                   {UpdatePhase::Reconnecting, 0, 0},
-                                                   {UpdatePhase::Confirming, 0, 0},
-                                                   {UpdatePhase::Done, 0, 0}};
+        const auto phases = everyStep();
         // Coalesced notifications may merge neighbours; whatever is seen comes in this order.
         qsizetype next = 0;
         for (const auto& seen : std::as_const(rig.progress)) {
@@ -504,14 +509,7 @@ private Q_SLOTS:
         const auto outcome = outcomeOf(update.run());
         QTRY_VERIFY_WITH_TIMEOUT(outcome->done, patience);
         QVERIFY2(outcome->value && !*outcome->value, outcome->describe());
-        const QList<FirmwareUpdateProgress> phases{{UpdatePhase::Uploading, 0, payloadBytes},
-                                                   {UpdatePhase::Uploading, 1024, payloadBytes},
-                                                   {UpdatePhase::Uploading, 2048, payloadBytes},
-                                                   {UpdatePhase::Uploading, 2500, payloadBytes},
-                                                   {UpdatePhase::Installing, payloadBytes, payloadBytes},
-                                                   {UpdatePhase::Reconnecting, 0, 0},
-                                                   {UpdatePhase::Confirming, 0, 0},
-                                                   {UpdatePhase::Done, 0, 0}};
+        const auto phases = everyStep();
         QCOMPARE(reported, phases);
         QCOMPARE(noReturn, (QList<bool>{false, false, false, false, true, true, true, true}));
         QCOMPARE(update.progress(), phases.last());

@@ -118,20 +118,6 @@ QString colourObjectName(LevelName level) {
     return QStringLiteral("colourGreen");
 }
 
-double thresholdOf(const DeviceConfig& config, LevelName level) {
-    switch (level) {
-    case LevelName::Orange:
-        return config.threshOrange;
-    case LevelName::Red:
-        return config.threshRed;
-    case LevelName::Max:
-        return config.threshMax;
-    case LevelName::Green:
-        break;
-    }
-    return 0;
-}
-
 ConfigField thresholdSetting(LevelName level) {
     return level == LevelName::Orange ? ConfigField::ThreshOrange
            : level == LevelName::Red  ? ConfigField::ThreshRed
@@ -443,7 +429,7 @@ void ConfigurationCard::refresh() {
         row.label->setText(label);
         bool rowDirty = dirty.contains(colourSetting(row.level));
         if (row.slider) {
-            const double threshold = thresholdOf(*draft, row.level);
+            const double threshold = numericValue(*draft, thresholdSetting(row.level)).value_or(0);
             rowDirty = rowDirty || dirty.contains(thresholdSetting(row.level));
             const QSignalBlocker quiet(row.slider);
             row.slider->setRange(sliderPosition(limits.threshMinDba), sliderPosition(limits.threshMaxDba));
