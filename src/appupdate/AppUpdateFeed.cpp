@@ -32,8 +32,14 @@ QString requiredText(const QJsonObject& object, const QString& key) {
     return *text;
 }
 
+// No release is numbered anywhere near this; a longer one would fill the banner with text.
+constexpr qsizetype longestVersion = 64;
+
 // The semantic-version form, parsed first so that a version cannot be read as anything but itself.
 SemanticVersion parseVersion(const QString& text) {
+    if (text.size() > longestVersion) {
+        malformed(QStringLiteral("the version is longer than %1 characters").arg(longestVersion));
+    }
     auto version = SemanticVersion::parse(text);
     if (!version) {
         malformed(QStringLiteral("\"%1\" is not a version").arg(text));

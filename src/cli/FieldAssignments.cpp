@@ -11,6 +11,7 @@ namespace quorvane::cli {
 std::variant<DeviceConfigPatch, QString> parseFieldAssignments(const QStringList& words,
                                                                const DeviceLimits& limits) {
     DeviceConfigPatch patch;
+    QList<ConfigField> given;
     for (qsizetype at = 0; at + 1 < words.size(); at += 2) {
         const auto& name = words[at];
         const auto& text = words[at + 1];
@@ -18,6 +19,11 @@ std::variant<DeviceConfigPatch, QString> parseFieldAssignments(const QStringList
         if (!field) {
             return QStringLiteral("%1 is not a field of settings; fields: %2").arg(name, fieldNames());
         }
+        // Which of two values was meant cannot be known; the last one must not win silently.
+        if (given.contains(*field)) {
+            return QStringLiteral("%1 is given twice; set each field once").arg(name);
+        }
+        given.append(*field);
         const auto allowed = allowedText(*field, limits);
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);

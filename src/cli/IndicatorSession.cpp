@@ -177,7 +177,7 @@ QCoro::Task<ExitStatus> IndicatorSession::runCommand() {
     case CliCommand::Restore:
         co_return co_await restore();
     case CliCommand::FirmwareStatus:
-        co_return firmwareStatus();
+        co_return co_await firmwareStatus();
     case CliCommand::FirmwareUpdate:
         co_return co_await firmwareUpdate();
     case CliCommand::Monitor:
@@ -327,11 +327,27 @@ QCoro::Task<ExitStatus> IndicatorSession::restore() {
     co_return ExitStatus::Success;
 }
 
-ExitStatus IndicatorSession::firmwareStatus() {
+QCoro::Task<bool> IndicatorSession::readFirmwareStatus() {
+    // The connection's read may have failed; one more try tells a lost or garbled reply from none.
+    if (!store_.firmwareKnown()) {
+        co_await store_.refreshFirmware();
+    }
+    if (!store_.firmwareKnown()) {
+        printer_.problem(QStringLiteral("the firmware status could not be read: ") +
+                         store_.error().value_or(QStringLiteral("no answer")));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<ExitStatus> IndicatorSession::firmwareStatus() {
+    if (!co_await readFirmwareStatus()) {
+        co_return ExitStatus::Failed;
+    }
     const auto& status = store_.firmware();
     if (request_.json) {
         printer_.json(firmwareJson(status, input_.builtIn));
-        return ExitStatus::Success;
+        co_return ExitStatus::Success;
     }
     if (status) {
         printer_.line(QStringLiteral("running: %1 (security %2)")
@@ -348,12 +364,15 @@ ExitStatus IndicatorSession::firmwareStatus() {
                   (input_.builtIn ? input_.builtIn->version : QStringLiteral("none")));
     printer_.line(QStringLiteral("update: ") +
                   updateDecisionText(decideUpdate(input_.builtIn, status), input_.builtIn));
-    return ExitStatus::Success;
+    co_return ExitStatus::Success;
 }
 
 QCoro::Task<ExitStatus> IndicatorSession::firmwareUpdate() {
     if (!input_.image) {
         printer_.problem(updateReasonText({UpdateReasonCode::NoBundledImage}));
+        co_return ExitStatus::Failed;
+    }
+    if (!co_await readFirmwareStatus()) {
         co_return ExitStatus::Failed;
     }
     const auto& image = *input_.image;
@@ -435,25 +454,23 @@ QCoro::Task<ExitStatus> IndicatorSession::monitor() {
             printer_.line(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) +
                           QStringLiteral(" warming up"));
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-        if (request_.duration) {
-            const auto toEnd = std::chrono::duration_cast<std::chrono::milliseconds>(
-                started + *request_.duration - std::chrono::steady_clock::now());
-            co_await pause(std::min(left, toEnd));
-        } else {
-            co_await pause(left);
+        // The readings keep their pace to the end: a duration that ends before the next one is
+        // waited out, and no reading follows.
+        if (request_.duration && started + *request_.duration <= next) {
+            co_await pauseUntil(started + *request_.duration);
+            break;
         }
+        co_await pauseUntil(next);
     }
     co_return interrupted_ ? ExitStatus::Interrupted : ExitStatus::Success;
 }
 
-QCoro::Task<> IndicatorSession::pause(std::chrono::milliseconds length) {
-    // In short steps, so that Ctrl-C stops a long interval at once.
-    const auto until = std::chrono::steady_clock::now() + length;
+QCoro::Task<> IndicatorSession::pauseUntil(std::chrono::steady_clock::time_point until) {
+    // In short steps, so that Ctrl-C stops a long interval at once. Rounded up, so that the pause
+    // never ends before `until` and the loop around it never runs twice in the same instant.
     while (!interrupted_) {
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left <= 0ms) {
             break;
         }

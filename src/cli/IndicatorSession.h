@@ -44,10 +44,12 @@ private:
     QCoro::Task<ExitStatus> save();
     ExitStatus backup();
     QCoro::Task<ExitStatus> restore();
-    ExitStatus firmwareStatus();
+    // True once the store holds the indicator's firmware status (none included); otherwise says why.
+    QCoro::Task<bool> readFirmwareStatus();
+    QCoro::Task<ExitStatus> firmwareStatus();
     QCoro::Task<ExitStatus> firmwareUpdate();
     QCoro::Task<ExitStatus> monitor();
-    QCoro::Task<> pause(std::chrono::milliseconds length);
+    QCoro::Task<> pauseUntil(std::chrono::steady_clock::time_point until);
 
     // The store's error, or `fallback` when it has none.
     ExitStatus fail(ExitStatus status, const QString& fallback);

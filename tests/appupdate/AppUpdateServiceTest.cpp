@@ -138,6 +138,9 @@ void AppUpdateServiceTest::failedChecks_data() {
     QTest::newRow("version not semantic")
         << QByteArray(R"({"version":"v1.1","platforms":{}})") << defaults << true << qint64(0) << false
         << "malformed update feed: \"v1.1\" is not a version";
+    QTest::newRow("version too long to show")
+        << (R"({"version":"1.1.0-)" + QByteArray(200040, 'a') + R"(","platforms":{}})") << defaults << true
+        << qint64(0) << false << "malformed update feed: the version is longer than 64 characters";
     QTest::newRow("version a number")
         << QByteArray(R"({"version":1.1,"platforms":{}})") << defaults << true << qint64(0) << false
         << "malformed update feed: \"version\" is not text";

@@ -191,6 +191,9 @@ private Q_SLOTS:
             << "quorvanectl: colorRed #12345 is not a colour; allowed: #RRGGBB; "
                "nothing was sent"
             << false;
+        QTest::newRow("one field twice")
+            << set({"brightness", "5", "threshOrange", "61", "brightness", "6"})
+            << "quorvanectl: brightness is given twice; set each field once; nothing was sent" << false;
         QTest::newRow("value without field")
             << set({"threshOrange", "61", "brightness"})
             << "quorvanectl: set takes FIELD VALUE pairs; \"brightness\" has no "
@@ -449,6 +452,34 @@ private Q_SLOTS:
         QVERIFY2(after.output.startsWith("running: 0.0.9 "), after.output);
     }
 
+    void unreadableFirmwareStatus_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("status") << QStringList{QStringLiteral("firmware"), QStringLiteral("status")};
+        QTest::newRow("status as JSON")
+            << QStringList{QStringLiteral("firmware"), QStringLiteral("status"), QStringLiteral("--json")};
+        QTest::newRow("update") << QStringList{QStringLiteral("firmware"), QStringLiteral("update")};
+    }
+
+    // A garbled "fw info" is a failure to read, not a verdict on the firmware; nothing is sent.
+    void unreadableFirmwareStatus() {
+        QFETCH(QStringList, command);
+        SimulatorProcess simulator;
+        simulator.start({QStringLiteral("--link"), simulator.linkPath(), QStringLiteral("--settings"),
+                         simulator.settingsPath(), QStringLiteral("--garble"), QStringLiteral("fw info"),
+                         QStringLiteral("--garble"), QStringLiteral("fw info:2")});
+        QVERIFY(QTest::qWaitFor([&] { return simulator.isServing(); }, SimulatorProcess::patience));
+        const auto run = ctlOn(simulator, command);
+        QVERIFY2(run.exitCode == 1, describe(run));
+        QVERIFY(run.output.isEmpty());
+        QCOMPARE(run.errorLines().size(), 1);
+        QVERIFY2(run.errors.startsWith(simulator.linkPath().toUtf8() +
+                                       ": the firmware status could not be read: "),
+                 run.errors);
+        // The next reading is whole again, and the indicator kept its firmware.
+        const auto after = ctlOn(simulator, {QStringLiteral("firmware"), QStringLiteral("status")});
+        QVERIFY2(after.output.startsWith("running: 0.0.9 "), after.output);
+    }
+
     // Ctrl-C ends a monitor with 130 and closes the port: the next command finds it free.
     void interruptedMonitor() {
         auto simulator = startSimulator();
@@ -533,14 +564,20 @@ private Q_SLOTS:
         QCOMPARE(rows.first(), QByteArray("time,dBA,zone\r"));
         const QRegularExpression row(QStringLiteral(
             "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z,\\d+\\.\\d,(green|orange|red|max)\r$"));
-        int readings = 0;
+        QList<QDateTime> times;
         for (const auto& line : rows.mid(1)) {
             if (!line.isEmpty()) {
                 QVERIFY2(row.match(QString::fromUtf8(line)).hasMatch(), line);
-                ++readings;
+                times.append(
+                    QDateTime::fromString(QString::fromUtf8(line.split(',').first()), Qt::ISODateWithMs));
             }
         }
-        QVERIFY2(readings >= 1, csv.output);
+        QVERIFY2(!times.isEmpty(), csv.output);
+        // The pace holds to the end: no burst of readings as the duration runs out.
+        QVERIFY2(times.size() <= 11, csv.output);
+        for (qsizetype at = 1; at < times.size(); ++at) {
+            QVERIFY2(times[at - 1].msecsTo(times[at]) >= 125, csv.output);
+        }
     }
 };
 
