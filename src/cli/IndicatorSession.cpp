@@ -115,6 +115,24 @@ QList<ConfigField> fieldsOf(const DeviceConfigPatch& patch) {
     return fields;
 }
 
+// An update that ended after "fw install" without its confirmation: what the indicator runs now
+// and what it will do by itself.
+QString unconfirmedText(const QString& version, const QString& previous, const QString& reason) {
+    return QStringLiteral(
+               "%1: %2 is installed but not confirmed; the indicator runs it on trial and goes back to "
+               "%3 by itself after a few restarts unless `quorvanectl firmware update` confirms it")
+        .arg(reason, version, previous.isEmpty() ? QStringLiteral("its previous firmware") : previous);
+}
+
+// A line for a running image on trial, which nothing confirms by itself.
+QString trialHint(const std::optional<FirmwareStatus>& status) {
+    if (!status || status->state != TrialState::Trial) {
+        return {};
+    }
+    return QStringLiteral("on trial: %1 is not confirmed; `quorvanectl firmware update` confirms it")
+        .arg(status->running.version);
+}
+
 } // namespace
 
 IndicatorSession::IndicatorSession(QString path, std::unique_ptr<Transport> transport,
@@ -131,6 +149,16 @@ IndicatorSession::IndicatorSession(QString path, std::unique_ptr<Transport> tran
 }
 
 void IndicatorSession::interrupt() {
+    ++interruptsSeen_;
+    if (update_ && update_->pastPointOfNoReturn() && interruptsSeen_ == 1) {
+        // Nothing can stop the install now; leaving would only leave the image unconfirmed.
+        printer_.problem(
+            QStringLiteral("the indicator is installing %1 and restarts into it whatever happens now; "
+                           "waiting to confirm it (Ctrl-C again to stop waiting)")
+                .arg(update_->image().version));
+        Q_EMIT interruptDeclined();
+        return;
+    }
     interrupted_ = true;
     if (update_) {
         update_->cancel();
@@ -223,6 +251,9 @@ QCoro::Task<ExitStatus> IndicatorSession::info() {
     }
     printer_.line(QStringLiteral("id: ") + identity.id);
     printer_.line(QStringLiteral("firmware: %1 (%2)").arg(identity.fw, updateText));
+    if (const auto hint = trialHint(store_.firmware()); !hint.isEmpty()) {
+        printer_.line(hint);
+    }
     printer_.line(QStringLiteral("battery: ") +
                   (battery ? batteryText(*battery) : QStringLiteral("unknown")));
     if (level && *level) {
@@ -356,6 +387,9 @@ QCoro::Task<ExitStatus> IndicatorSession::firmwareStatus() {
         printer_.line(QStringLiteral("golden: ") +
                       (status->golden.present ? status->golden.version : QStringLiteral("none")));
         printer_.line(QStringLiteral("state: ") + trialStateName(status->state));
+        if (const auto hint = trialHint(status); !hint.isEmpty()) {
+            printer_.line(hint);
+        }
         printer_.line(QStringLiteral("minimum security version: %1").arg(status->minSecurityVersion));
     } else {
         printer_.line(QStringLiteral("running: ") + store_.identity()->fw);
@@ -377,6 +411,20 @@ QCoro::Task<ExitStatus> IndicatorSession::firmwareUpdate() {
     }
     const auto& image = *input_.image;
     const auto& status = store_.firmware();
+    if (status && status->state == TrialState::Trial && status->running.present &&
+        status->running.version == image.version) {
+        // Installed before but never confirmed: confirming keeps it, where installing it again
+        // would change nothing.
+        co_await store_.confirmFirmware();
+        if (!store_.firmware() || store_.firmware()->state != TrialState::Confirmed) {
+            co_return fail(ExitStatus::Failed,
+                           QStringLiteral("the indicator did not confirm ") + image.version);
+        }
+        if (!request_.quiet) {
+            printer_.line(QStringLiteral("confirmed %1, which was on trial").arg(image.version));
+        }
+        co_return ExitStatus::Success;
+    }
     const auto decision = decideUpdate(image, status);
     if (decision.kind == UpdateKind::Unavailable || decision.kind == UpdateKind::Refused) {
         printer_.problem(updateReasonText(*decision.reason));
@@ -407,8 +455,13 @@ QCoro::Task<ExitStatus> IndicatorSession::firmwareUpdate() {
             &update, &FirmwareUpdate::progressed, this,
             [this, prefix](const FirmwareUpdateProgress& progress) { progress_.show(prefix, progress); });
     }
+    const auto previous = status && status->running.present ? status->running.version : QString();
     const auto failure = co_await update.run();
     progress_.finish();
+    if (failure && update.pastPointOfNoReturn() && update.cancelled() && !failure->keptVersion) {
+        printer_.problem(unconfirmedText(image.version, previous, failure->reason));
+        co_return interrupted_ ? ExitStatus::Interrupted : ExitStatus::Failed;
+    }
     if (failure) {
         printer_.problem(failure->reason);
         co_return interrupted_ ? ExitStatus::Interrupted : ExitStatus::Failed;

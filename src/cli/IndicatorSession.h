@@ -31,10 +31,19 @@ public:
 
     // The session outlives the task.
     QCoro::Task<ExitStatus> run();
-    // Ctrl-C: the update under way aborts, a monitor stops, and the port closes.
+    // Ctrl-C: the update under way aborts, a monitor stops, and the port closes. Once the
+    // indicator installs a new image, the first Ctrl-C is declined: the update goes on to confirm
+    // the image, and only a second one stops the waiting.
     void interrupt();
+    // Whether a Ctrl-C reached the session, and whether it stopped what the session was doing.
+    bool sawInterrupt() const { return interruptsSeen_ > 0; }
+    bool tookInterrupt() const { return interrupted_; }
     // See DeviceStore::transportInUse.
     std::weak_ptr<const Transport> transportInUse() const { return store_.transportInUse(); }
+
+Q_SIGNALS:
+    // A Ctrl-C was declined: the next one must reach the session too.
+    void interruptDeclined();
 
 private:
     QCoro::Task<ExitStatus> runCommand();
@@ -63,6 +72,7 @@ private:
     DeviceStore store_;
     SettingsKeeper keeper_;
     bool interrupted_ = false;
+    int interruptsSeen_ = 0;
     // The firmware update under way, which an interrupt cancels.
     QPointer<FirmwareUpdate> update_;
 };

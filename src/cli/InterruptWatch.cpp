@@ -48,12 +48,14 @@ void InterruptWatch::take() {
     signalfd_siginfo info{};
     while (::read(descriptor_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     }
+    happened_ = true;
+    another_ = false;
+    Q_EMIT interrupted();
+    if (another_) {
+        return;
+    }
     notifier_->setEnabled(false);
     unblock();
-    if (!happened_) {
-        happened_ = true;
-        Q_EMIT interrupted();
-    }
 }
 
 void InterruptWatch::unblock() {

@@ -13,8 +13,9 @@ void blockInterrupts();
 
 // Ctrl-C as an event of the event loop. SIGINT is blocked and read from a signal descriptor, so no
 // handler runs inside the signal and nothing but the loop sees it (threads must have been started
-// after `blockInterrupts`). After the first Ctrl-C the signal is unblocked again, so a second one
-// ends the program at once.
+// after `blockInterrupts`). After a Ctrl-C the signal is unblocked again, so the next one ends the
+// program at once, unless a receiver of `interrupted` declined it with `acceptAnother`: then the
+// next Ctrl-C comes as an event too.
 class InterruptWatch : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public:
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
     bool happened() const { return happened_; }
+    // Called while `interrupted` is delivered: the program goes on, so the next Ctrl-C must reach
+    // it as an event rather than end it.
+    void acceptAnother() { another_ = true; }
 
 Q_SIGNALS:
     void interrupted();
@@ -36,6 +40,7 @@ private:
     int descriptor_ = -1;
     bool blocked_ = false;
     bool happened_ = false;
+    bool another_ = false;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

@@ -193,6 +193,8 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
             request, *input, Printer(port, fleet), progress));
         QObject::connect(&interrupts, &InterruptWatch::interrupted, sessions.back().get(),
                          &IndicatorSession::interrupt);
+        QObject::connect(sessions.back().get(), &IndicatorSession::interruptDeclined, &interrupts,
+                         &InterruptWatch::acceptAnother);
     }
     // Every indicator starts now; their tasks run side by side on this loop.
     std::vector<QCoro::Task<ExitStatus>> running;
@@ -208,8 +210,12 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
     // connection); it ends with an answer from the transport's thread. Wait for that, within
     // bounds, so no coroutine is left suspended at exit.
     std::vector<std::weak_ptr<const Transport>> inUse;
+    bool interruptTaken = false;
+    bool interruptSeen = false;
     for (const auto& session : sessions) {
         inUse.push_back(session->transportInUse());
+        interruptTaken = interruptTaken || session->tookInterrupt();
+        interruptSeen = interruptSeen || session->sawInterrupt();
     }
     sessions.clear();
     const QDeadlineTimer settled(std::chrono::seconds(10));
@@ -220,7 +226,10 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
         pause.start(std::chrono::milliseconds(10));
         co_await qCoro(pause).waitForTimeout();
     }
-    co_return interrupts.happened() ? ExitStatus::Interrupted : status;
+    // A Ctrl-C that every session declined (an install that went on to its confirmation) ends
+    // nothing: the outcome is the sessions' own.
+    const bool interrupted = interrupts.happened() && (interruptTaken || !interruptSeen);
+    co_return interrupted ? ExitStatus::Interrupted : status;
 }
 
 } // namespace

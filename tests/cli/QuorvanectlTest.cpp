@@ -540,6 +540,85 @@ private Q_SLOTS:
         QVERIFY(status[QStringLiteral("staged")].isNull());
     }
 
+    // Ctrl-C once "fw install" went out: nothing can stop the install, so the first one is declined
+    // and the update goes on to confirm the image; the run ends as the update does.
+    void interruptDeclinedWhileInstalling() {
+        auto simulator = startSimulator();
+        QVERIFY(simulator->isServing());
+        const auto image =
+            writeFile(QStringLiteral("next.qfw"),
+                      quorvane::writeFirmwareImage({.version = QStringLiteral("2.0.0"), .securityVersion = 1},
+                                                   quorvane::generatedFirmwarePayload(4096, 7)));
+        QProcess update;
+        startCtl(update, {QStringLiteral("firmware"), QStringLiteral("update"), image,
+                          QStringLiteral("--port"), simulator->linkPath()});
+        QByteArray errors;
+        QObject::connect(&update, &QProcess::readyReadStandardError,
+                         [&] { errors += update.readAllStandardError(); });
+        QTRY_VERIFY_WITH_TIMEOUT(errors.contains("installing"), patience);
+        ::kill(static_cast<pid_t>(update.processId()), SIGINT);
+        QVERIFY(update.waitForFinished(patience));
+        errors += update.readAllStandardError();
+        const auto output = update.readAllStandardOutput();
+        QVERIFY2(update.exitCode() == 0, errors);
+        QCOMPARE(output, QByteArray("updated to 2.0.0\n"));
+        QVERIFY2(
+            errors.contains(simulator->linkPath().toUtf8() +
+                            ": the indicator is installing 2.0.0 and restarts into it whatever happens now; "
+                            "waiting to confirm it (Ctrl-C again to stop waiting)\n"),
+            errors);
+        const auto after = ctlOn(*simulator, {QStringLiteral("firmware"), QStringLiteral("status")});
+        QVERIFY2(after.output.contains("state: confirmed\n"), after.output);
+    }
+
+    // A second Ctrl-C stops the waiting and says what that leaves behind; the image on trial is
+    // then confirmed by the next `firmware update` rather than installed again.
+    void secondInterruptLeavesTheImageOnTrial() {
+        SimulatorProcess simulator;
+        // Back long after the update's first look for it.
+        simulator.start({QStringLiteral("--link"), simulator.linkPath(), QStringLiteral("--settings"),
+                         simulator.settingsPath(), QStringLiteral("--stay-away"), QStringLiteral("8000")});
+        QVERIFY(QTest::qWaitFor([&] { return simulator.isServing(); }, SimulatorProcess::patience));
+        const auto image =
+            writeFile(QStringLiteral("trial.qfw"),
+                      quorvane::writeFirmwareImage({.version = QStringLiteral("2.0.0"), .securityVersion = 1},
+                                                   quorvane::generatedFirmwarePayload(4096, 8)));
+        QProcess update;
+        startCtl(update, {QStringLiteral("firmware"), QStringLiteral("update"), image,
+                          QStringLiteral("--port"), simulator.linkPath()});
+        QByteArray errors;
+        QObject::connect(&update, &QProcess::readyReadStandardError,
+                         [&] { errors += update.readAllStandardError(); });
+        QTRY_VERIFY_WITH_TIMEOUT(errors.contains("installing"), patience);
+        ::kill(static_cast<pid_t>(update.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(errors.contains("Ctrl-C again"), patience);
+        ::kill(static_cast<pid_t>(update.processId()), SIGINT);
+        QVERIFY(update.waitForFinished(patience));
+        errors += update.readAllStandardError();
+        QVERIFY2(update.exitCode() == 130, errors);
+        QVERIFY2(errors.endsWith(
+                     simulator.linkPath().toUtf8() +
+                     ": update aborted: 2.0.0 is installed but not confirmed; the indicator runs it on "
+                     "trial and goes back to 0.0.9 by itself after a few restarts unless "
+                     "`quorvanectl firmware update` confirms it\n"),
+                 errors);
+
+        // Once it is back: on trial, said so, and confirmed by the next update.
+        Run status;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (status = ctlOn(simulator, {QStringLiteral("firmware"), QStringLiteral("status")})).exitCode == 0,
+            patience * 2);
+        QVERIFY2(
+            status.output.contains("state: trial\non trial: 2.0.0 is not confirmed; `quorvanectl firmware "
+                                   "update` confirms it\n"),
+            status.output);
+        const auto confirm = ctlOn(simulator, {QStringLiteral("firmware"), QStringLiteral("update"), image});
+        QVERIFY2(confirm.exitCode == 0, describe(confirm));
+        QCOMPARE(confirm.output, QByteArray("confirmed 2.0.0, which was on trial\n"));
+        const auto after = ctlOn(simulator, {QStringLiteral("firmware"), QStringLiteral("status")});
+        QVERIFY2(after.output.contains("state: confirmed\n"), after.output);
+    }
+
     // --mock: the simulated indicator, its state kept in the configurator's settings between runs.
     void mockIndicator() {
         const auto list = ctl({QStringLiteral("list"), QStringLiteral("--mock"), QStringLiteral("--json")});
