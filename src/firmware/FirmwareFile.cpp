@@ -3,15 +3,20 @@
 #include "device/Error.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace quorvane {
 
 QByteArray readFirmwareFileBytes(const QString& path) {
+    // A pipe or a device would block the open or the read for as long as nothing writes to it.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        throw Error(QStringLiteral("cannot read the file: not a regular file"));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw Error(QStringLiteral("cannot read the file: %1").arg(file.errorString()));
     }
-    // One byte past the limit rather than the size, which a pipe or a special file does not have.
+    // One byte past the limit rather than the size, which may grow while it is read.
     auto bytes = file.read(firmwareFileMaxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         throw Error(QStringLiteral("cannot read the file: %1").arg(file.errorString()));

@@ -11,7 +11,8 @@ namespace quorvane {
 constexpr qint64 firmwareFileMaxBytes = 16 * 1024 * 1024;
 
 // The bytes of the file at `path`, at most `firmwareFileMaxBytes` of them. Throws `Error` with the
-// system's reason when it cannot be read, or its size when it is too large.
+// system's reason when it cannot be read, when it is not a regular file (a pipe, a device), or
+// its size when it is too large.
 QByteArray readFirmwareFileBytes(const QString& path);
 
 // The image in the `.qfw` file at `path`, checked as the built-in image is. Throws `Error` with

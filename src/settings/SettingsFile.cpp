@@ -1,13 +1,13 @@
 #include "SettingsFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -217,11 +217,15 @@ std::optional<SettingsProblem> checkSettings(const DeviceConfig& config, const D
 }
 
 SettingsRecord readSettingsFile(const QString& path) {
+    // A pipe or a device would block the open or the read for as long as nothing writes to it.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        fail(Kind::Unreadable, {}, QStringLiteral("not a regular file"));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(Kind::Unreadable, {}, file.errorString());
     }
-    // Read one byte past the limit rather than trusting the size: a pipe or a special file has none.
+    // Read one byte past the limit rather than trusting the size, which may grow while it is read.
     const auto bytes = file.read(settingsFileMaxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         fail(Kind::Unreadable, {}, file.errorString());

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 using quorvane::testing::SimulatorProcess;
 
@@ -280,6 +281,8 @@ private Q_SLOTS:
         const auto notJson = writeFile(QStringLiteral("notes.json"), "threshOrange=60\n");
         const auto missing = files_.filePath(QStringLiteral("missing.json"));
         const auto image = writeFile(QStringLiteral("junk.qfw"), QByteArray(300, 'x'));
+        const auto fifo = files_.filePath(QStringLiteral("pipe"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         const QList<std::pair<QStringList, QByteArray>> rows{
             {{QStringLiteral("restore"), outOfRange},
              simulator->linkPath().toUtf8() + ": brightness 99 is outside 0–31; nothing was sent"},
@@ -291,9 +294,13 @@ private Q_SLOTS:
              "quorvanectl: " + image.toUtf8() + " is not a firmware image"},
             {{QStringLiteral("firmware"), QStringLiteral("update"), missing},
              "quorvanectl: " + missing.toUtf8() + ": cannot read the file"},
-            // A file without end is refused at the firmware reader's limit, not read whole.
+            // A device or a pipe is refused before it is opened, where reading it would never end.
             {{QStringLiteral("firmware"), QStringLiteral("update"), QStringLiteral("/dev/zero")},
-             "quorvanectl: /dev/zero: the file is larger than 16 MiB, too large for a firmware image"},
+             "quorvanectl: /dev/zero: cannot read the file: not a regular file"},
+            {{QStringLiteral("firmware"), QStringLiteral("update"), fifo},
+             "quorvanectl: " + fifo.toUtf8() + ": cannot read the file: not a regular file"},
+            {{QStringLiteral("restore"), fifo},
+             "quorvanectl: " + fifo.toUtf8() + ": cannot read the file: not a regular file"},
         };
         for (const auto& [arguments, message] : rows) {
             const auto run = ctlOn(*simulator, arguments);
