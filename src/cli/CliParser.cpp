@@ -1,8 +1,10 @@
 #include "CliParser.h"
 
+#include "FieldText.h"
 #include "program/ProgramIdentity.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -30,9 +32,7 @@ Commands:
   monitor [--interval MS] [--duration S] [--csv]
                                Level readings, one line each, until Ctrl-C.
 
-Fields: threshOrange, threshRed, threshMax (dBA), colorGreen, colorOrange, colorRed,
-colorMax (#RRGGBB), brightness, averaging, smoothing.
-
+%1
 Without --port, --all or --mock the one likely indicator is used.
 
 Exit status: 0 success, 1 an indicator refused or failed, 2 bad usage or bad input
@@ -53,6 +53,48 @@ constexpr CommandShape shapes[] = {
     {"save", CliCommand::Save, 0, 0},       {"backup", CliCommand::Backup, 1, 1},
     {"restore", CliCommand::Restore, 1, 1}, {"monitor", CliCommand::Monitor, 0, 0},
 };
+
+// The fields with the values they take, as an indicator of the usual limits allows them.
+QString fieldsText() {
+    QString text = QStringLiteral("Fields and their values (an indicator may report other limits):\n");
+    for (const auto field : allConfigFields()) {
+        auto allowed = allowedText(field, defaultLimits());
+        if (field == ConfigField::ThreshMax) {
+            allowed += QStringLiteral(", in the order orange < red < max");
+        }
+        text += QStringLiteral("  %1%2\n").arg(configFieldName(field).leftJustified(14), allowed);
+    }
+    return text;
+}
+
+// QCommandLineParser reads "-1" as the short option "1". No option here is a number, so an
+// argument that reads as a negative number is a value; it is marked for the parser and unmarked
+// after it.
+const QChar valueMark(0xE000);
+
+QStringList markNegativeNumbers(QStringList arguments) {
+    static const QRegularExpression negativeNumber(QStringLiteral("^-(\\d|\\.\\d)"));
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        if (negativeNumber.match(arguments[at]).hasMatch()) {
+            arguments[at].prepend(valueMark);
+        }
+    }
+    return arguments;
+}
+
+QString unmarked(QString text) {
+    if (text.startsWith(valueMark)) {
+        text.remove(0, 1);
+    }
+    return text;
+}
+
+QStringList unmarked(QStringList texts) {
+    for (auto& text : texts) {
+        text = unmarked(text);
+    }
+    return texts;
+}
 
 QString commandList() {
     return QStringLiteral(
@@ -106,18 +148,18 @@ CliParse parseCliArguments(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("What to do (see Commands)."),
                                  QStringLiteral("command [arguments]"));
 
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(markNegativeNumbers(arguments))) {
         return CliUsageError{parser.errorText()};
     }
     if (parser.isSet(help)) {
-        return CliText{parser.helpText() + commandsText};
+        return CliText{parser.helpText() + commandsText.arg(fieldsText())};
     }
     if (parser.isSet(version)) {
         return CliText{QStringLiteral("quorvanectl %1\n").arg(QString(ProgramIdentity::version))};
     }
 
     CliRequest request;
-    auto words = parser.positionalArguments();
+    auto words = unmarked(parser.positionalArguments());
     if (words.isEmpty()) {
         return CliUsageError{QStringLiteral("no command given; commands: ") + commandList()};
     }
@@ -153,7 +195,7 @@ CliParse parseCliArguments(const QStringList& arguments) {
     }
     request.command = shape->command;
     request.arguments = words;
-    request.ports = parser.values(port);
+    request.ports = unmarked(parser.values(port));
     request.all = parser.isSet(all);
     request.simulated = parser.isSet(mock);
     request.json = parser.isSet(json);
@@ -170,19 +212,19 @@ CliParse parseCliArguments(const QStringList& arguments) {
         return CliUsageError{QStringLiteral("--all and --port exclude each other")};
     }
     if (parser.isSet(interval)) {
-        const auto value = milliseconds(parser.value(interval), 1, 100, 3600000);
+        const auto value = milliseconds(unmarked(parser.value(interval)), 1, 100, 3600000);
         if (!value) {
             return CliUsageError{
                 QStringLiteral("--interval %1 is not a number of milliseconds from 100 to 3600000")
-                    .arg(parser.value(interval))};
+                    .arg(unmarked(parser.value(interval)))};
         }
         request.interval = *value;
     }
     if (parser.isSet(duration)) {
-        const auto value = milliseconds(parser.value(duration), 1000, 0.001, 31 * 24 * 3600);
+        const auto value = milliseconds(unmarked(parser.value(duration)), 1000, 0.001, 31 * 24 * 3600);
         if (!value) {
             return CliUsageError{QStringLiteral("--duration %1 is not a number of seconds above 0")
-                                     .arg(parser.value(duration))};
+                                     .arg(unmarked(parser.value(duration)))};
         }
         request.duration = *value;
     }

@@ -116,7 +116,9 @@ private Q_SLOTS:
         const auto help = ctl({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         for (const auto* text :
-             {"firmware update [FILE] [--yes]", "--port <PATH>", "Exit status: 0 success"}) {
+             {"firmware update [FILE] [--yes]", "--port <PATH>", "Exit status: 0 success",
+              "  brightness    0–31\n", "  threshMax     30–130 dBA, in the order orange < red < max\n",
+              "  colorRed      #RRGGBB\n"}) {
             QVERIFY2(help.output.contains(text), text);
         }
     }
@@ -203,6 +205,12 @@ private Q_SLOTS:
         QTest::newRow("one value out of range")
             << set({"threshOrange", "61", "brightness", "40"})
             << "%1: brightness 40 is outside 0–31; nothing was sent" << true;
+        // A negative number is a value like any other, not an option.
+        QTest::newRow("negative value")
+            << set({"brightness", "-1"}) << "%1: brightness -1 is outside 0–31; nothing was sent" << true;
+        QTest::newRow("negative threshold")
+            << set({"threshOrange", "-.5"}) << "%1: threshOrange -0.5 is outside 30–130; nothing was sent"
+            << true;
         QTest::newRow("thresholds out of order")
             << set({"threshRed", "95"})
             << "%1: the thresholds 60 / 95 / 80 are not in the order orange < red < max; nothing was sent"
