@@ -165,6 +165,10 @@ void IndicatorSession::interrupt() {
     }
 }
 
+bool IndicatorSession::probesAsJson() const {
+    return request_.command == CliCommand::List && request_.json;
+}
+
 QCoro::Task<ExitStatus> IndicatorSession::run() {
     const bool connected = co_await store_.connect(path_);
     if (!connected) {
@@ -172,7 +176,11 @@ QCoro::Task<ExitStatus> IndicatorSession::run() {
         if (store_.errorKind() == ErrorKind::PortAccessDenied) {
             message += accessHint;
         }
-        printer_.problem(message);
+        if (probesAsJson()) {
+            probe_ = QJsonObject{{QStringLiteral("error"), message}};
+        } else {
+            printer_.problem(message);
+        }
         co_return interrupted_ ? ExitStatus::Interrupted : ExitStatus::NoIndicator;
     }
     auto status = ExitStatus::Interrupted;
@@ -189,7 +197,11 @@ QCoro::Task<ExitStatus> IndicatorSession::runCommand() {
     switch (request_.command) {
     case CliCommand::List: {
         const auto& identity = *store_.identity();
-        printer_.line(QStringLiteral("id=%1 fw=%2").arg(identity.id, identity.fw));
+        if (probesAsJson()) {
+            probe_ = QJsonObject{{QStringLiteral("id"), identity.id}, {QStringLiteral("fw"), identity.fw}};
+        } else {
+            printer_.line(QStringLiteral("id=%1 fw=%2").arg(identity.id, identity.fw));
+        }
         co_return ExitStatus::Success;
     }
     case CliCommand::Info:

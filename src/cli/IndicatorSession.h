@@ -10,6 +10,7 @@
 #include "store/FirmwareUpdate.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 
@@ -38,6 +39,9 @@ public:
     // Whether a Ctrl-C reached the session, and whether it stopped what the session was doing.
     bool sawInterrupt() const { return interruptsSeen_ > 0; }
     bool tookInterrupt() const { return interrupted_; }
+    // What `list --probe --json` learned of the indicator: its "id" and "fw", or the "error"
+    // that kept it from answering; empty for any other command.
+    const QJsonObject& probe() const { return probe_; }
     // See DeviceStore::transportInUse.
     std::weak_ptr<const Transport> transportInUse() const { return store_.transportInUse(); }
 
@@ -46,6 +50,8 @@ Q_SIGNALS:
     void interruptDeclined();
 
 private:
+    // `list --probe --json`: the results go into the listing rather than onto lines of their own.
+    bool probesAsJson() const;
     QCoro::Task<ExitStatus> runCommand();
     QCoro::Task<ExitStatus> info();
     ExitStatus get();
@@ -73,6 +79,7 @@ private:
     SettingsKeeper keeper_;
     bool interrupted_ = false;
     int interruptsSeen_ = 0;
+    QJsonObject probe_;
     // The firmware update under way, which an interrupt cancels.
     QPointer<FirmwareUpdate> update_;
 };

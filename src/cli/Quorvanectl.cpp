@@ -150,7 +150,9 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
             likely.append(record.path);
         }
     }
-    if (request.command == CliCommand::List) {
+    // With --json the probes' results go inside the listing, printed once they are in.
+    const bool probesInListing = request.command == CliCommand::List && request.probe && request.json;
+    if (request.command == CliCommand::List && !probesInListing) {
         printListing(request, records);
         if (!request.probe) {
             co_return ExitStatus::Success;
@@ -160,6 +162,9 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
     QStringList ports = request.ports;
     if (ports.isEmpty()) {
         if (likely.isEmpty() && request.command == CliCommand::List) {
+            if (probesInListing) {
+                printListing(request, records);
+            }
             co_return ExitStatus::Success; // nothing to probe
         }
         if (likely.isEmpty()) {
@@ -212,6 +217,13 @@ QCoro::Task<ExitStatus> runRequest(const CliRequest& request, InterruptWatch& in
     std::vector<std::weak_ptr<const Transport>> inUse;
     bool interruptTaken = false;
     bool interruptSeen = false;
+    if (probesInListing) {
+        QMap<QString, QJsonObject> probes;
+        for (qsizetype at = 0; at < qsizetype(sessions.size()); ++at) {
+            probes.insert(ports[at], sessions[at]->probe());
+        }
+        Printer({}, false).raw(portListJson(records, probes) + '\n');
+    }
     for (const auto& session : sessions) {
         inUse.push_back(session->transportInUse());
         interruptTaken = interruptTaken || session->tookInterrupt();

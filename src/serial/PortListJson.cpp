@@ -20,7 +20,7 @@ QJsonValue optionalValue(const std::optional<T>& value) {
 
 } // namespace
 
-QByteArray portListJson(const QList<SerialPortRecord>& ports) {
+QByteArray portListJson(const QList<SerialPortRecord>& ports, const QMap<QString, QJsonObject>& probes) {
     QByteArray json = "[";
     for (qsizetype index = 0; index < ports.size(); ++index) {
         const auto& port = ports[index];
@@ -40,6 +40,9 @@ QByteArray portListJson(const QList<SerialPortRecord>& ports) {
             json += first ? "" : ",";
             json += jsonText(QString::fromLatin1(key)) + ":" + jsonText(value);
             first = false;
+        }
+        if (const auto probe = probes.constFind(port.path); probe != probes.constEnd()) {
+            json += "," + jsonText(QStringLiteral("probe")) + ":" + jsonText(*probe);
         }
         json += "}";
     }

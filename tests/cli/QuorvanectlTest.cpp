@@ -363,6 +363,31 @@ private Q_SLOTS:
             QVERIFY2(probe.output.contains("* " + port + '\n'), probe.output);
             QVERIFY2(probe.output.contains(port + ": id=E66038B713578C2A fw=0.0.9\n"), probe.output);
         }
+        // With --json all of it is one JSON array: each probe's answer, or why there was none,
+        // inside its port's object.
+        const auto probeJson = ctl(QStringList{QStringLiteral("list"), QStringLiteral("--probe"),
+                                               QStringLiteral("--json"), QStringLiteral("--port"), missing} +
+                                   ports);
+        QVERIFY2(probeJson.errors.isEmpty(), probeJson.errors);
+        QJsonParseError parsed;
+        const auto listing = QJsonDocument::fromJson(probeJson.output, &parsed);
+        QVERIFY2(parsed.error == QJsonParseError::NoError && listing.isArray(), probeJson.output);
+        QMap<QString, QJsonObject> probed;
+        for (const auto& entry : listing.array()) {
+            const auto object = entry.toObject();
+            if (object.contains(QStringLiteral("probe"))) {
+                probed.insert(object[QStringLiteral("path")].toString(),
+                              object[QStringLiteral("probe")].toObject());
+            }
+        }
+        QCOMPARE(probed.size(), 3);
+        for (const auto& port : {first->linkPath(), second->linkPath()}) {
+            QCOMPARE(probed[port], (QJsonObject{{QStringLiteral("id"), QStringLiteral("E66038B713578C2A")},
+                                                {QStringLiteral("fw"), QStringLiteral("0.0.9")}}));
+        }
+        QCOMPARE(probed[missing][QStringLiteral("error")].toString(),
+                 QStringLiteral("cannot open %1: No such file or directory").arg(missing));
+        QVERIFY2(probeJson.exitCode == 3, describe(probeJson));
 
         // Data as JSON: one object per line, each naming its port.
         const auto info = ctl(QStringList{QStringLiteral("info"), QStringLiteral("--json")} + ports);
