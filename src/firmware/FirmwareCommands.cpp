@@ -14,7 +14,7 @@ std::optional<FirmwareStatus> firmwareStatusOfReply(const QStringList& lines) {
         throw Error(*message);
     }
     auto status = parseFirmwareStatus(lines);
-    if (status && hasBootLine(lines)) {
+    if (status && isWholeFirmwareStatus(lines)) {
         return status;
     }
     if (!status && isRejection(lines)) {

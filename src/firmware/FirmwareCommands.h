@@ -20,12 +20,12 @@ class DeviceChannel;
 // reference (a lost link, a disconnect) while a command is still waiting; the task then fails
 // with the channel's disconnection error instead of touching a destroyed channel.
 
-// What a reply to "fw info" says. A whole status, one that holds the boot line (the line that says
-// whether the indicator can be updated at all), gives that status; a refusal without any firmware
-// line, from a firmware older than the update system, gives none. Any other reply says nothing of
-// the firmware and throws: an "fw error" line's message, or "incomplete firmware status reply" for
-// a reply cut short or not an answer to "fw info" at all (the late prompt of a timed-out request
-// can end this one before the indicator has answered).
+// What a reply to "fw info" says. A whole status (`isWholeFirmwareStatus`: the boot line, which
+// says whether the indicator can be updated at all, the running image, and no damaged firmware
+// line) gives that status; a refusal without any firmware line, from a firmware older than the
+// update system, gives none. Any other reply says nothing of the firmware and throws: an "fw error" line's
+// message, or "incomplete firmware status reply" for a reply cut short or not an answer to "fw info" at all
+// (the late prompt of a timed-out request can end this one before the indicator has answered).
 std::optional<FirmwareStatus> firmwareStatusOfReply(const QStringList& lines);
 
 // "fw info": `firmwareStatusOfReply` of the reply. Fails as the channel fails too.

@@ -177,6 +177,45 @@ bool hasBootLine(const QStringList& lines) {
     });
 }
 
+bool isWholeFirmwareStatus(const QStringList& lines) {
+    static const QRegularExpression slotLine(slotPattern);
+    static const QRegularExpression stateLine(statePattern);
+    static const QRegularExpression bootLine(bootPattern);
+    static const QRegularExpression runningStart(QStringLiteral(R"(^fw running:)"));
+    static const QRegularExpression firmwareLineStart(
+        QStringLiteral(R"(^fw (running|golden|staged|state|boot):)"));
+    static const QRegularExpression controlCharacter(QStringLiteral(R"([\x00-\x1f\x7f])"));
+    bool running = false;
+    bool boot = false;
+    for (const auto& line : lines) {
+        if (!firmwareLineStart.match(line).hasMatch()) {
+            continue;
+        }
+        if (controlCharacter.match(line).hasMatch()) {
+            return false;
+        }
+        FirmwareStatus scratch;
+        if (const auto match = slotLine.match(line); match.hasMatch()) {
+            if (!applySlotLine(scratch, match)) {
+                return false;
+            }
+            running = running || runningStart.match(line).hasMatch();
+        } else if (const auto match = stateLine.match(line); match.hasMatch()) {
+            if (!applyStateLine(scratch, match)) {
+                return false;
+            }
+        } else if (const auto match = bootLine.match(line); match.hasMatch()) {
+            if (!applyBootLine(scratch, match)) {
+                return false;
+            }
+            boot = true;
+        } else {
+            return false;
+        }
+    }
+    return running && boot;
+}
+
 std::optional<QString> findFirmwareError(const QStringList& lines) {
     static const QRegularExpression errorLine(errorPattern);
     for (const auto& line : lines) {

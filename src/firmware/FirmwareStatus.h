@@ -77,6 +77,12 @@ std::optional<FirmwareStatus> parseFirmwareStatus(const QStringList& lines);
 // True when a line of the reply is a well-formed boot line.
 bool hasBootLine(const QStringList& lines);
 
+// True when the reply reads as a whole "fw info" answer: it has a well-formed boot line and a
+// well-formed running slot line, and no line that begins as a slot, state or boot line is damaged
+// (malformed, or carrying control characters). The parser alone skips such lines, which would
+// read a damaged running line as an empty slot.
+bool isWholeFirmwareStatus(const QStringList& lines);
+
 // The message of the first "fw error: <message>" line.
 std::optional<QString> findFirmwareError(const QStringList& lines);
 

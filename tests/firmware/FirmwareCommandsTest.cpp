@@ -324,6 +324,23 @@ private Q_SLOTS:
         QTest::newRow("malformed boot line")
             << QStringList{running, QStringLiteral("fw boot: version=1.0 minsecurity=1")} << false
             << QStringLiteral("incomplete firmware status reply");
+        // A damaged line leaves the status unknown: skipped, it would read as an empty slot.
+        QTest::newRow("running line with a NUL")
+            << QStringList{QStringLiteral("fw running: version=1.0.1\u0000 security=1 size=191932"), boot}
+            << false << QStringLiteral("incomplete firmware status reply");
+        QTest::newRow("running line name broken")
+            << QStringList{QStringLiteral("fw run\u0000ning: version=1.0.1 security=1 size=191932"), boot}
+            << false << QStringLiteral("incomplete firmware status reply");
+        QTest::newRow("malformed state line")
+            << QStringList{running, QStringLiteral("fw state: trial trials=x/3"), boot} << false
+            << QStringLiteral("incomplete firmware status reply");
+        QTest::newRow("running slot too large a number")
+            << QStringList{QStringLiteral("fw running: version=1.0.1 security=99999999999 size=1"), boot}
+            << false << QStringLiteral("incomplete firmware status reply");
+        QTest::newRow("whole reply") << QStringList{running, QStringLiteral("fw state: confirmed trials=0/3"),
+                                                    QStringLiteral("fw golden: none"),
+                                                    QStringLiteral("fw staged: none (no image)"), boot}
+                                     << true << QString();
         QTest::newRow("firmware error")
             << QStringList{QStringLiteral("fw error: flash busy")} << false << QStringLiteral("flash busy");
     }
