@@ -144,6 +144,10 @@ QCoro::Task<> FirmwareUpdate::awaitRestart(std::optional<QString> path) {
     }
     store.expectingReboot_ = false;
     if (!back) {
+        if (!cancelRequested_) {
+            // What happened and what to do, in place of the last look's "cannot open".
+            store.setError(noComebackText);
+        }
         release(std::nullopt);
         throw failure(cancelRequested_ ? abortedText : noComebackText);
     }

@@ -323,8 +323,12 @@ private Q_SLOTS:
              Ending::Confirmed, QString());
         both("restart takes 2.5 s", {QStringLiteral("--stay-away"), QStringLiteral("2500")},
              Ending::Confirmed, QString());
+        // The banner says what happened and what to do, not the last look's "cannot open".
         both("restart never ends", {QStringLiteral("--stay-away"), QStringLiteral("forever")},
-             Ending::NotBack, QStringLiteral("cannot open {link}: No such file or directory"));
+             Ending::NotBack,
+             QStringLiteral(
+                 "the device did not come back after rebooting. It restores the previous firmware by "
+                 "itself if the new one does not start; reconnect once it has."));
         both("settings re-read after the restart", unplug("on:get config:2"), Ending::Confirmed, QString());
         both("fw confirm", unplug("on:fw confirm"), Ending::LostAtConfirm, ended);
         both("image reverted", {QStringLiteral("--revert")}, Ending::KeptPrevious, QString());

@@ -212,8 +212,8 @@ private Q_SLOTS:
         QCOMPARE(store.update(), std::nullopt);
         QCOMPARE(store.state(), ConnectionState::Disconnected);
         QVERIFY(!store.expectingReboot());
-        // Each failed attempt leaves the reason in the banner.
-        QCOMPARE(store.error(), std::optional(QStringLiteral("cannot open port: No such file or directory")));
+        // The banner says what happened and what to do, not the last look's "cannot open".
+        QCOMPARE(store.error(), std::optional(noComeback + u'.'));
     }
 
     // The status kept from the indicator that never came back is not taken for that of another
