@@ -42,6 +42,7 @@ LiveLevelCard::LiveLevelCard(DeviceStore& store, LiveLevelTiming timing, QWidget
     reading_->label().setObjectName(QStringLiteral("liveReading"));
     reading_->setSurface(QPalette::AlternateBase);
     status_->setObjectName(QStringLiteral("liveStatus"));
+    unit_->setObjectName(QStringLiteral("liveUnit"));
     unit_->setTextFormat(Qt::PlainText);
     status_->setTextFormat(Qt::PlainText);
     // Roboto's default figures are of even width, so the reading does not jitter as it changes.

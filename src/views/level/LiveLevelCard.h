@@ -2,6 +2,7 @@
 
 #include "LiveLevelTiming.h"
 #include "views/style/Card.h"
+#include "views/style/Style.h"
 
 class QBoxLayout;
 class QLabel;
@@ -23,10 +24,10 @@ public:
     // Below this window width the dome and the readout stack.
     static constexpr int narrowWidth = 720;
     static constexpr int columnGap = 20;
-    static constexpr int readingFontPixels = 40;
-    static constexpr int unitFontPixels = 14;
+    static constexpr int readingFontPixels = metrics::liveReadingFontPixels;
+    static constexpr int unitFontPixels = metrics::liveUnitFontPixels;
     static constexpr int unitGap = 6;
-    static constexpr int mutedFontPixels = 20;
+    static constexpr int mutedFontPixels = metrics::liveStatusFontPixels;
     static constexpr int meterGap = 12;
 
     // The store must outlive the card.

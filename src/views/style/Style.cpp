@@ -272,6 +272,13 @@ QProgressBar::chunk { background: @accent; }
         sheet.replace(name, colour);
     }
     sheet += bannerRules(QStringLiteral("banner-error"), c.bad);
+    // Set on the labels too, for their sizes before the first polish; here they survive the sheet
+    // being applied again at a theme switch, which drops fonts set on a widget.
+    sheet += QStringLiteral("QLabel#liveReading { font-size: %1px; }\nQLabel#liveUnit { font-size: %2px; }\n"
+                            "QLabel#liveStatus { font-size: %3px; }\n")
+                 .arg(metrics::liveReadingFontPixels)
+                 .arg(metrics::liveUnitFontPixels)
+                 .arg(metrics::liveStatusFontPixels);
     sheet += bannerRules(QStringLiteral("banner-warn"), c.warning);
     sheet += bannerRules(QStringLiteral("banner-info"), c.accent);
     return sheet;

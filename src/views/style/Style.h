@@ -53,6 +53,11 @@ inline constexpr int sliderBelowLabel = 6;
 inline constexpr int sliderFieldBelow = 14;
 inline constexpr int valueBoxMinWidth = 58;
 inline constexpr int valueBoxUnitGap = 5;
+// The live level card's reading, its unit and its status; the style sheet holds them too, so a
+// theme switch, which applies the sheet again, keeps them.
+inline constexpr int liveReadingFontPixels = 40;
+inline constexpr int liveUnitFontPixels = 14;
+inline constexpr int liveStatusFontPixels = 20;
 } // namespace metrics
 
 // Makes Roboto's faces (400, 500, 700) available: those the system lacks are added from the

@@ -3,7 +3,10 @@
 #include "views/i18n/MessageCatalogue.h"
 #include "views/level/DomeWidget.h"
 #include "views/level/LevelMeter.h"
+#include "views/style/Style.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -34,6 +37,25 @@ class LiveLevelCardTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { catalogue_.install(); }
+
+    // The large reading and the status keep their sizes through theme switches, which apply the
+    // style sheet again.
+    void textSizesSurviveAThemeSwitch() {
+        auto& application = *qApp;
+        applyTheme(application, u"dark");
+        CardStoreRig rig;
+        LiveLevelCard card(rig.store(), quickTiming());
+        card.show();
+        const auto* reading = card.findChild<QLabel*>(QStringLiteral("liveReading"));
+        const auto* status = card.findChild<QLabel*>(QStringLiteral("liveStatus"));
+        QVERIFY(reading && status);
+        for (const auto theme : {u"light", u"dark", u"light"}) {
+            applyTheme(application, theme);
+            QCoreApplication::processEvents();
+            QCOMPARE(QFontInfo(reading->font()).pixelSize(), LiveLevelCard::readingFontPixels);
+            QCOMPARE(QFontInfo(status->font()).pixelSize(), LiveLevelCard::mutedFontPixels);
+        }
+    }
 
     void withoutDeviceShowsNoDeviceAndAGreyDome() {
         CardStoreRig rig;
