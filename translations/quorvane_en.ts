@@ -479,6 +479,10 @@
         <source>{field} is not a field of settings</source>
         <translation>{field} is not a field of settings</translation>
     </message>
+    <message id="settingsRepeatedField">
+        <source>{field} is given twice</source>
+        <translation>{field} is given twice</translation>
+    </message>
     <message id="settingsWrongType">
         <source>{field} has the wrong type</source>
         <translation>{field} has the wrong type</translation>

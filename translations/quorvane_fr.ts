@@ -479,6 +479,10 @@
         <source>{field} is not a field of settings</source>
         <translation>{field} n'est pas un champ des réglages</translation>
     </message>
+    <message id="settingsRepeatedField">
+        <source>{field} is given twice</source>
+        <translation>{field} est indiqué deux fois</translation>
+    </message>
     <message id="settingsWrongType">
         <source>{field} has the wrong type</source>
         <translation>{field} n'a pas le bon type</translation>

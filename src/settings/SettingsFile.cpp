@@ -2,14 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -119,6 +122,53 @@ DeviceConfig parseConfig(const QJsonObject& object) {
     return config;
 }
 
+// The first key that one object of `json`, well-formed JSON, holds twice, as "config.brightness".
+// Qt's reader keeps the last of them silently, so the file would mean one thing to another reader
+// and another to this one.
+std::optional<QString> repeatedKey(QByteArrayView json) {
+    struct Level {
+        bool object = false;
+        QString path; // the key that holds this object, with its own parents
+        QSet<QString> keys;
+    };
+    std::vector<Level> levels;
+    std::optional<QString> lastKey;
+    for (qsizetype at = 0; at < json.size(); ++at) {
+        const char c = json[at];
+        if (c == '"') {
+            const auto start = at;
+            for (++at; at < json.size() && json[at] != '"'; ++at) {
+                at += json[at] == '\\' ? 1 : 0;
+            }
+            qsizetype next = at + 1;
+            while (next < json.size() && QChar::isSpace(uchar(json[next]))) {
+                ++next;
+            }
+            if (levels.empty() || !levels.back().object || next >= json.size() || json[next] != ':') {
+                continue;
+            }
+            // The key as the reader decodes it, escapes and all.
+            const auto token = json.sliced(start, at - start + 1).toByteArray();
+            const auto key = QJsonDocument::fromJson("[" + token + "]").array().first().toString();
+            auto& level = levels.back();
+            const auto path = level.path.isEmpty() ? key : level.path + u'.' + key;
+            if (level.keys.contains(key)) {
+                return path;
+            }
+            level.keys.insert(key);
+            lastKey = path;
+        } else if (c == '{' || c == '[') {
+            const bool value = !levels.empty() && levels.back().object;
+            levels.push_back(Level{c == '{', value ? lastKey.value_or(QString()) : QString(), {}});
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty()) {
+                levels.pop_back();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QByteArray settingsJson(const SettingsRecord& record) {
@@ -157,6 +207,9 @@ SettingsRecord parseSettingsJson(QByteArrayView json) {
         if (number > settingsFormatVersion) {
             fail(Kind::NewerFormat, {}, numberText(number), QString::number(settingsFormatVersion));
         }
+    }
+    if (const auto key = repeatedKey(json)) {
+        fail(Kind::RepeatedField, *key);
     }
     expectKeys(root,
                {QStringLiteral("format"), QStringLiteral("formatVersion"), QStringLiteral("savedAt"),

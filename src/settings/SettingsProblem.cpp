@@ -25,6 +25,8 @@ QString describe(const SettingsProblem& problem) {
         return QStringLiteral("%1 is missing").arg(field);
     case Kind::UnknownField:
         return QStringLiteral("%1 is not a field of settings").arg(field);
+    case Kind::RepeatedField:
+        return QStringLiteral("%1 is given twice").arg(field);
     case Kind::WrongType:
         return QStringLiteral("%1 must be %2").arg(field, allowed);
     case Kind::OutOfRange:

@@ -17,6 +17,7 @@ struct SettingsProblem {
         BadFormatVersion, // value: as written
         MissingField,     // field
         UnknownField,     // field
+        RepeatedField,    // field: a key given twice in one object
         WrongType,        // field, allowed: the type it must have
         OutOfRange,       // field, value, allowed: "low–high"
         NotWhole,         // field, value

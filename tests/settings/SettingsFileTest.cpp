@@ -119,6 +119,19 @@ private Q_SLOTS:
             << QStringLiteral("savedAt yesterday is not an ISO 8601 date and time");
         QTest::newRow("an unknown reason") << sampleWith(QStringLiteral("reason"), QStringLiteral("because"))
                                            << QStringLiteral("reason because is not");
+        // A key given twice: which value was meant cannot be known, and the last must not win silently.
+        const auto repeated = [](const QByteArray& first, const QByteArray& key) {
+            auto json = settingsJson(sampleRecord());
+            json.replace("\"" + key + "\": ", "\"" + first + "\": 1, \"" + key + "\": ");
+            return json;
+        };
+        QTest::newRow("a setting given twice")
+            << repeated("brightness", "brightness") << QStringLiteral("config.brightness is given twice");
+        QTest::newRow("a field given twice")
+            << repeated("reason", "reason") << QStringLiteral("reason is given twice");
+        QTest::newRow("a setting given twice, once escaped")
+            << repeated("bright\\u006eess", "brightness")
+            << QStringLiteral("config.brightness is given twice");
         QTest::newRow("a firmware reason without version")
             << sampleWith(QStringLiteral("reason"), QStringLiteral("before firmware "))
             << QStringLiteral("reason before firmware  is not");

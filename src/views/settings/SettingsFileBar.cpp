@@ -59,6 +59,8 @@ QString settingsProblemText(const SettingsProblem& problem) {
         return fill("settingsMissingField");
     case Kind::UnknownField:
         return fill("settingsUnknownField");
+    case Kind::RepeatedField:
+        return fill("settingsRepeatedField");
     case Kind::WrongType:
         return fill("settingsWrongType");
     case Kind::OutOfRange:
