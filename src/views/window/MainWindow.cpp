@@ -12,6 +12,7 @@
 #include "views/style/Card.h"
 #include "views/style/Style.h"
 #include "views/style/ViewHelpers.h"
+#include "views/style/WheelNeedsFocus.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -50,6 +51,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     , appUpdate_(new AppUpdateState(std::move(parts.appUpdates), this)) {
     setObjectName(QStringLiteral("main"));
     setMinimumSize(minimumInnerSize);
+    new WheelNeedsFocus(*this);
     // The main column's scroll bar comes and goes as the cards change while a screen reader reads
     // the window; Qt's own interface of a scroll area reads past its children then. Taking ours out
     // first keeps it in Qt's list once, however many windows.
