@@ -153,10 +153,15 @@ void LevelHistoryView::retranslate() {
 }
 
 void LevelHistoryView::showFigures() {
-    const auto text = figuresText(recorder_.history().figures());
+    const auto& figures = recorder_.history().figures();
+    const auto text = figuresText(figures);
     if (figures_->text() != text) {
         figures_->setText(text);
     }
+    // Nothing to reset or export before the first reading.
+    const bool anyReading = figures.readings > 0;
+    reset_->setEnabled(anyReading);
+    export_->setEnabled(anyReading);
 }
 
 void LevelHistoryView::exportCsv() {

@@ -109,8 +109,13 @@ private Q_SLOTS:
     void aNewConnectionStartsAfreshAndResetClears() {
         WindowRig rig;
         HistoryWindow history(rig);
+        // Nothing to reset or export before the first reading.
+        QVERIFY(!history.view->resetButton()->isEnabled());
+        QVERIFY(!history.view->exportButton()->isEnabled());
         QVERIFY(history.connect());
         QTRY_VERIFY_WITH_TIMEOUT(history.history().figures().readings >= 2, patience);
+        QVERIFY(history.view->resetButton()->isEnabled());
+        QVERIFY(history.view->exportButton()->isEnabled());
         const auto gone = outcomeOf(history.window->store().disconnect());
         QTRY_VERIFY_WITH_TIMEOUT(gone->done, patience);
         const auto kept = history.history().size();

@@ -245,6 +245,8 @@ private Q_SLOTS:
                                   : KeyboardRig::Indicator::FailingUpdate);
         QVERIFY(rig.show());
         QVERIFY(rig.connect());
+        // The history's buttons take part once there is a reading to reset or export.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.find<QPushButton>("exportCsv")->isEnabled(), taskPatience);
         if (edited) {
             auto& store = rig.window->store();
             QTRY_VERIFY_WITH_TIMEOUT(store.draft().has_value(), taskPatience);
