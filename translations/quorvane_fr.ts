@@ -424,6 +424,11 @@
         <source>before a save</source>
         <translation>avant un enregistrement</translation>
     </message>
+    <message id="backupFirmware">
+        <source>on firmware {version}</source>
+        <extracomment>In the restore list: the firmware the indicator ran when the backup was made.</extracomment>
+        <translation>sous le firmware {version}</translation>
+    </message>
     <message id="backupBeforeFirmware">
         <source>before firmware {version}</source>
         <translation>avant le firmware {version}</translation>

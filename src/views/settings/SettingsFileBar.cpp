@@ -198,7 +198,7 @@ void SettingsFileBar::fillRestoreMenu() {
     for (const auto& backup : backups) {
         const auto label = QStringLiteral("%1 · %2 · %3")
                                .arg(when(*this, backup.record.savedAt), reasonText(backup.record.reason),
-                                    backup.record.device.fw);
+                                    message("backupFirmware", {{u"version", backup.record.device.fw}}));
         const auto path = backup.path;
         restoreMenu_->addAction(label, this, [this, path] {
             try {

@@ -45,6 +45,8 @@ void MessageCatalogueTest::everyMessageInBothLanguages_data() {
         << QStringLiteral("Connectez un appareil pour voir son firmware.");
     QTest::newRow("installed") << QByteArray("installed") << QStringLiteral("Installed")
                                << QStringLiteral("Installé");
+    QTest::newRow("backupFirmware") << QByteArray("backupFirmware") << QStringLiteral("on firmware {version}")
+                                    << QStringLiteral("sous le firmware {version}");
     QTest::newRow("backup") << QByteArray("backup") << QStringLiteral("Backup")
                             << QStringLiteral("Sauvegarde");
     QTest::newRow("slotNone") << QByteArray("slotNone") << QStringLiteral("none") << QStringLiteral("aucun");
@@ -179,10 +181,10 @@ void MessageCatalogueTest::everyMessageInBothLanguages_data() {
                                   << QStringLiteral("Batterie — {details}");
     QTest::newRow("charging") << QByteArray("charging") << QStringLiteral("charging")
                               << QStringLiteral("en charge");
-    QTest::newRow("mockBanner")
-        << QByteArray("mockBanner")
-        << QStringLiteral("Simulated device ({option}) — no hardware is involved.")
-        << QStringLiteral("Appareil simulé ({option}) — aucun matériel n'est utilisé.");
+    QTest::newRow("mockBanner") << QByteArray("mockBanner")
+                                << QStringLiteral("Simulated device ({option}) — no hardware is involved.")
+                                << QStringLiteral(
+                                       "Appareil simulé ({option}) — aucun matériel n'est utilisé.");
     QTest::newRow("webSerialMissing")
         << QByteArray("webSerialMissing")
         << QStringLiteral("This browser has no Web Serial API. Use Chrome or Edge, or run the desktop app "

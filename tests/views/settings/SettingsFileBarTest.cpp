@@ -187,7 +187,7 @@ private Q_SLOTS:
         Q_EMIT files.bar->restoreMenu()->aboutToShow();
         const auto entries = files.bar->restoreMenu()->actions();
         QCOMPARE(entries.size(), 1);
-        QVERIFY2(entries.first()->text().contains(QStringLiteral(" · before a save · 0.0.9")),
+        QVERIFY2(entries.first()->text().contains(QStringLiteral(" · before a save · on firmware 0.0.9")),
                  qPrintable(entries.first()->text()));
         entries.first()->trigger();
         QCOMPARE(*store.draft(), original);
