@@ -7,6 +7,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace quorvane {
 
@@ -18,32 +19,26 @@ struct OwnerGone {};
 // meanwhile: one guard for a whole procedure instead of a check after every wait.
 template <typename T, typename Owner>
 QCoro::Task<T> whileAlive(QPointer<Owner> owner, QCoro::Task<T> step) {
+    constexpr bool nothing = std::is_void_v<T>;
+    std::optional<std::conditional_t<nothing, std::monostate, T>> result;
     std::exception_ptr failure;
-    if constexpr (std::is_void_v<T>) {
-        try {
+    try {
+        if constexpr (nothing) {
             co_await std::move(step);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!owner) {
-            throw OwnerGone{};
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    } else {
-        std::optional<T> result;
-        try {
+            result.emplace();
+        } else {
             result.emplace(co_await std::move(step));
-        } catch (...) {
-            failure = std::current_exception();
         }
-        if (!owner) {
-            throw OwnerGone{};
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!owner) {
+        throw OwnerGone{};
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if constexpr (!nothing) {
         co_return std::move(*result);
     }
 }
